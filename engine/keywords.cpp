@@ -1,0 +1,46 @@
+// The type keywords of version 0.7 scripts and the plug-in classes they build,
+// in the order the factory tests them.
+#include <cstring>
+
+#include "morvek.h"
+
+template <class T>
+static PlugIn* make(Script* s, PlugIn* next)
+{
+    return new T(s, next);
+}
+
+struct Keyword {
+    const char* name;
+    PlugIn* (*build)(Script* s, PlugIn* next);   // null: no class in this program yet
+};
+
+static const Keyword keywords[] = {
+    {"loop", nullptr},
+    {"mapper", nullptr},
+    {"object", nullptr},
+    {"texture", nullptr},
+    {"screen", nullptr},
+    {"mirror", nullptr},
+    {"zoomer", nullptr},
+    {"oscilator", nullptr},
+    {"constant", make<Constant>},
+    {"window", nullptr},
+    {"mixer", nullptr},
+    {"voxel", nullptr},
+    {"path", nullptr},
+    {"key", nullptr},
+    {"warper", nullptr},
+    {"light", nullptr},
+    {"plazma", nullptr},
+    {"text", nullptr},
+    {"scene", nullptr},
+    {"mpeg", nullptr},
+};
+
+PlugIn* plg_Build(const char* keyword, Script* s, PlugIn* next)
+{
+    for (const Keyword& k : keywords)
+        if (strcmp(keyword, k.name) == 0) return k.build ? k.build(s, next) : nullptr;
+    return nullptr;
+}

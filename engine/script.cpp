@@ -1,0 +1,142 @@
+// Sections of "ralvento.plg" and their declaration chains: the loader, the
+// declaration node, label lookup with shared and fresh instances, and the
+// script error exit.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "morvek.h"
+#include "musicapi.h"
+
+static const char* const kScriptFile = "ralvento.plg";
+
+// Deep enough for any real graph or include tree; a cycle reaches it at once.
+static const int kMaxNesting = 1000;
+
+// Sections being read, innermost last: an include of one of them would never end.
+static const char* loading[kMaxNesting];
+static int loading_depth = 0;
+
+static int get_depth = 0;
+
+static void strip_LineEnd(char* line)
+{
+    size_t n = strlen(line);
+    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = 0;
+}
+
+static void enter_Section(const char* name)
+{
+    for (int i = 0; i < loading_depth; i++)
+        if (strcmp(loading[i], name) == 0)
+            Script::Error("Load_Script(): section '%s' includes itself", name);
+    if (loading_depth == kMaxNesting) Script::Error("Load_Script(): includes nest too deep at '%s'", name);
+    loading[loading_depth++] = name;
+}
+
+Script* Load_Script(const char* name, Script* prev)
+{
+    FILE* f = fopen(kScriptFile, "r");
+    if (!f) Script::Error("Load_Script(): can't open '%s'", kScriptFile);
+    char line[256];
+    size_t namelen = strlen(name);
+    for (;;) {
+        if (!fgets(line, sizeof line, f)) {
+            fclose(f);
+            Script::Error("Load_Script(): section '%s' not found in '%s'", name, kScriptFile);
+        }
+        if (strncmp(line, name, namelen) == 0) break;
+    }
+    enter_Section(name);
+    Script* cur = prev;
+    while (fgets(line, sizeof line, f)) {
+        strip_LineEnd(line);
+        if (line[0] == '#') continue;
+        if (line[0] == '}') break;
+        if (line[0] == '<') {
+            char* end = strchr(line + 1, '>');
+            if (end) *end = 0;
+            cur = Load_Script(line + 1, cur);
+        } else if (strchr(line, ';')) {
+            cur = new Script(line, cur);
+        }
+    }
+    fclose(f);
+    loading_depth--;
+    return cur;
+}
+
+static char* copy_String(const char* s)
+{
+    char* c = (char*)malloc(strlen(s) + 1);
+    if (!c) Script::Error("out of memory");
+    return strcpy(c, s);
+}
+
+Script::Script(char* line, Script* prev)
+    : prev(prev), master(nullptr), plugin(nullptr), owned(nullptr), mode(0)
+{
+    for (char* c = line; *c; c++) {
+        if (mode == 0 && *c == ':') { mode = 1; *c = ' '; }
+        else if (mode == 0 && *c == '=') { mode = 2; *c = ' '; }
+        if (*c == '\n' || *c == ';' || *c == '\r' || *c == '(' || *c == ')') *c = ' ';
+    }
+    char words[3][256] = {"", "", ""};
+    sscanf(line, "%255s %255s %255s", words[0], words[1], words[2]);
+    char text[257] = " ";
+    strcat(text, words[2]);
+    for (char* c = text; *c; c++)
+        if (*c == ',') *c = ' ';
+    label = copy_String(words[0]);
+    type = copy_String(words[1]);
+    params = copy_String(text);
+}
+
+Script::~Script()
+{
+    delete plugin;
+    delete owned;
+    free(label);
+    free(params);
+    free(type);
+    delete prev;
+}
+
+void Script::set_Master(Script* m)
+{
+    for (Script* s = this; s; s = s->prev) s->master = m;
+}
+
+PlugIn* Script::plg_Get(const char* name)
+{
+    Script* s = this;
+    while (s && strcmp(s->label, name) != 0) s = s->prev;
+    if (!s) Error("plg_Get(): label '%s' doesn't exists", name);
+    if (s->mode == 2 && s->plugin) return s->plugin;
+    // A cycle of ':' declarations would build plug-ins without end.
+    if (get_depth == kMaxNesting) Error("plg_Get(): declarations nest without end at '%s'", name);
+    get_depth++;
+    PlugIn* p = plg_Build(s->type, s, s->plugin);
+    get_depth--;
+    if (!p) Error("plg_Get(): plugin '%s' doesn't exists", s->type);
+    s->plugin = p;
+    return p;
+}
+
+void Script::Error(const char* format, ...)
+{
+    MUSIC_done();
+    char message[256];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(message, sizeof message, format, ap);
+    va_end(ap);
+    printf("-> Error: %s !\n", message);
+    fflush(stdout);
+    exit(1);
+}
+
+void plg_Printf(const char*, ...)
+{
+}

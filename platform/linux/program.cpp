@@ -1,0 +1,17 @@
+// morvek-x11: the constants in which the Linux program differs from the others.
+#include "program.h"
+
+#include <fcntl.h>
+
+const double prog_ClockFactor = 0.000001;        // clock() counts microseconds
+const double prog_TwoPi = 6.283185307179586;
+const double prog_ZoomUnit = 0.02454369260617026;
+const double prog_QuarterTurn = 1.5707963267948966;
+const int prog_PngSideFile = 1;
+const int prog_PngKeepExtras = 1;
+const int prog_PngSlotSize = 409600;
+
+int prog_OpenVideo(const char* path)
+{
+    return open(path, O_RDONLY);
+}

@@ -1,0 +1,87 @@
+// Image record: blit clipping and nearest-neighbour resizing.
+#include <gtest/gtest.h>
+
+#include "gfx.h"
+
+static Gfx* ramp(int w, int h)
+{
+    Gfx* g = gfx_Init(w, h);
+    for (int i = 0; i < w * h; i++) g->pixels[i] = (unsigned char)(i * 7 + i / w);
+    return g;
+}
+
+TEST(Gfx, InitClearsAndDoneFrees)
+{
+    Gfx* g = gfx_Init(33, 17);
+    ASSERT_EQ(g->width, 33);
+    ASSERT_EQ(g->height, 17);
+    for (int i = 0; i < 33 * 17; i++) ASSERT_EQ(g->pixels[i], 0);
+    EXPECT_EQ(gfx_Done(g), 1);
+}
+
+struct BlitCase {
+    const char* name;
+    int sx, sy, dx, dy, w, h;
+    int result;
+    int first_src_col, first_dst_col, cols;   // columns copied in row 0 of the block (cols 0: none)
+};
+
+TEST(Gfx, BlitClipping)
+{
+    const BlitCase cases[] = {
+        {"plain copy", 0, 0, 0, 0, 10, 5, 1, 0, 0, 10},
+        {"start on far edge copies nothing", 320, 0, 0, 0, 10, 5, 1, 0, 0, 0},
+        {"start past far edge is rejected", 321, 0, 0, 0, 10, 5, 0, 0, 0, 0},
+        {"negative dst cuts the source", 0, 0, -20, 0, 400, 5, 1, 20, 0, 300},
+        {"negative src shifts the target", -20, 0, 0, 0, 400, 5, 1, 0, 20, 300},
+        {"negative dst beyond source rejects", 0, 0, -500, 0, 10, 5, 0, 0, 0, 0},
+    };
+    for (const BlitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gfx* src = ramp(320, 200);
+        Gfx* dst = gfx_Init(320, 200);
+        memset(dst->pixels, 0xEE, 320 * 200);
+        EXPECT_EQ(gfx_Blit(src, dst, c.sx, c.sy, c.dx, c.dy, c.w, c.h), c.result);
+        for (int x = 0; x < 320; x++) {
+            bool inside = x >= c.first_dst_col && x < c.first_dst_col + c.cols;
+            int want = inside ? src->pixels[c.first_src_col + (x - c.first_dst_col)] : 0xEE;
+            ASSERT_EQ(dst->pixels[x], want) << "column " << x;
+        }
+        gfx_Done(src);
+        gfx_Done(dst);
+    }
+}
+
+TEST(Gfx, BlitCopiesRowsWithBothPitches)
+{
+    Gfx* src = ramp(50, 40);
+    Gfx* dst = gfx_Init(30, 20);
+    EXPECT_EQ(gfx_Blit(src, dst, 5, 7, 2, 3, 100, 100), 1);
+    for (int y = 0; y < 20; y++)
+        for (int x = 0; x < 30; x++) {
+            bool inside = x >= 2 && y >= 3;
+            int want = inside ? src->pixels[(y - 3 + 7) * 50 + (x - 2 + 5)] : 0;
+            ASSERT_EQ(dst->pixels[y * 30 + x], want) << x << "," << y;
+        }
+    gfx_Done(src);
+    gfx_Done(dst);
+}
+
+TEST(Gfx, ResizeDoublesAndHalves)
+{
+    Gfx* small = ramp(320, 200);
+    Gfx* big = gfx_Init(640, 400);
+    gfx_Resize(small, big);
+    for (int y = 0; y < 400; y++)
+        for (int x = 0; x < 640; x++)
+            ASSERT_EQ(big->pixels[y * 640 + x], small->pixels[(y / 2) * 320 + x / 2]);
+    Gfx* back = gfx_Init(320, 200);
+    Gfx* src = ramp(640, 400);
+    gfx_Resize(src, back);
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 320; x++) ASSERT_EQ(back->pixels[y * 320 + x], src->pixels[y * 2 * 640 + x * 2]);
+    gfx_Done(small);
+    gfx_Done(big);
+    gfx_Done(back);
+    gfx_Done(src);
+}

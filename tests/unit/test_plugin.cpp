@@ -1,0 +1,54 @@
+// Plug-in base classes: Layer rescaling, ownership chains, wrong requests.
+#include <gtest/gtest.h>
+
+#include "morvek.h"
+
+TEST(Layer, KeepsItsImageAndRescalesWithContents)
+{
+    Layer layer(nullptr);
+    Gfx* a = plg_Stream(&layer, 320, 240);
+    for (int i = 0; i < 320 * 240; i++) a->pixels[i] = (unsigned char)((i % 320) ^ (i / 320));
+    EXPECT_EQ(plg_Stream(&layer, 320, 240), a);
+    Gfx* big = plg_Stream(&layer, 640, 480);
+    ASSERT_EQ(big->width, 640);
+    ASSERT_EQ(big->height, 480);
+    for (int y = 0; y < 480; y += 7)
+        for (int x = 0; x < 640; x += 5)
+            ASSERT_EQ(big->pixels[y * 640 + x], (unsigned char)((x / 2) ^ (y / 2)));
+    Gfx* back = plg_Stream(&layer, 320, 240);
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 320; x++) ASSERT_EQ(back->pixels[y * 320 + x], (unsigned char)(x ^ y));
+}
+
+static int destroyed[3];
+static int destroyed_count;
+
+class Probe : public Value {
+public:
+    int id;
+    Probe(PlugIn* next, int id) : Value(next), id(id) {}
+    using Value::Plug;
+    float Plug() override { return id; }
+    ~Probe() override { destroyed[destroyed_count++] = id; }
+};
+
+TEST(PlugIn, DeletingTheHeadDeletesTheChainNewestFirst)
+{
+    destroyed_count = 0;
+    PlugIn* chain = new Probe(nullptr, 1);
+    chain = new Layer(chain);
+    plg_Stream(chain, 16, 16);   // the layer's image is freed with it (checked by the sanitizer build)
+    chain = new Probe(chain, 3);
+    delete chain;
+    ASSERT_EQ(destroyed_count, 2);
+    EXPECT_EQ(destroyed[0], 3);
+    EXPECT_EQ(destroyed[1], 1);
+}
+
+TEST(PlugIn, WrongRequestsAreFatal)
+{
+    Constant c(nullptr, 5.0f);
+    EXPECT_EXIT(c.Plug(4, 4), ::testing::ExitedWithCode(1), "");
+    Layer l(nullptr);
+    EXPECT_EXIT(l.Plug(), ::testing::ExitedWithCode(1), "");
+}

@@ -1,0 +1,198 @@
+// Script language and declaration chain: sections, includes, sharing modes,
+// label lookup and the error exits.
+#include <gtest/gtest.h>
+
+#include "script_fixture.h"
+#include "subprocess.h"
+
+using ScriptTest = ScriptDir;
+
+static int chain_Length(PlugIn* p)
+{
+    int n = 0;
+    for (; p; p = p->next) n++;
+    return n;
+}
+
+TEST_F(ScriptTest, DeclarationSplitsIntoLabelTypeAndParams)
+{
+    Script* s = compile("a.plg\nout : mixer ( in=fx,tex=b,op=3 ) ;\n}\n", "a.plg");
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(s->label, "out");
+    EXPECT_STREQ(s->type, "mixer");
+    EXPECT_STREQ(s->params, " in=fx tex=b op=3");
+    EXPECT_EQ(s->mode, 1);
+}
+
+TEST_F(ScriptTest, LineForms)
+{
+    struct Case {
+        const char* line;
+        const char* label;
+        const char* type;
+        const char* params;
+        int mode;
+    } cases[] = {
+        {"x=constant(k=2);", "x", "constant", " k=2", 2},
+        {"x:mixer(in=a, tex=b);", "x", "mixer", " in=a ", 1},           // a blank in the list loses the rest
+        {"x constant(k=1);", "x", "constant", " k", 2},                  // the first sign sets the mode
+        {"x constant;", "x", "constant", " ", 0},
+        {"x:screen(in=a,xres=320);\r", "x", "screen", " in=a xres=320", 1},
+        {"x:constant;", "x", "constant", " ", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        char line[256];
+        strcpy(line, c.line);
+        Script s(line, nullptr);
+        EXPECT_STREQ(s.label, c.label);
+        EXPECT_STREQ(s.type, c.type);
+        EXPECT_STREQ(s.params, c.params);
+        EXPECT_EQ(s.mode, c.mode);
+    }
+}
+
+TEST_F(ScriptTest, CommentsBracesAndFreeTextMakeNoNode)
+{
+    Script* s = compile("x.plg\n{\n# a:constant(k=1);\nfree text\n\nb:constant(k=2);\n}\nc:constant(k=3);\n", "x.plg");
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(s->label, "b");
+    EXPECT_EQ(s->prev, nullptr);
+}
+
+TEST_F(ScriptTest, SectionStartsAtFirstLineBeginningWithItsName)
+{
+    Script* s = compile("intro.plg {\na:constant(k=1);\n}\nintro.plg\nb:constant(k=2);\n", "intro.plg");
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(s->label, "a");
+}
+
+TEST_F(ScriptTest, CrLfAndLfReadAlikeWithIncludes)
+{
+    for (const char* eol : {"\n", "\r\n"}) {
+        SCOPED_TRACE(eol[0] == '\r' ? "CR LF" : "LF");
+        std::string e = eol;
+        Script* s = compile("base.plg" + e + "a:constant(k=1);" + e + "}" + e + "main.plg" + e + "<base.plg>" + e +
+                                "b:constant(k=2);" + e + "}" + e,
+                            "main.plg");
+        ASSERT_NE(s, nullptr);
+        EXPECT_STREQ(s->label, "b");
+        ASSERT_NE(s->prev, nullptr);
+        EXPECT_STREQ(s->prev->label, "a");
+        EXPECT_STREQ(s->prev->params, " k=1");
+        delete chain;
+        chain = nullptr;
+    }
+}
+
+TEST_F(ScriptTest, IncludeWithoutClosingBracketTakesTheRestOfTheLine)
+{
+    Script* s = compile("base.plg\na:constant(k=1);\n}\nmain.plg\n<base.plg\n}\n", "main.plg");
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(s->label, "a");
+}
+
+TEST_F(ScriptTest, SharedAndFreshInstances)
+{
+    Script* s = compile("x.plg\na:constant(k=2);\nb=constant(k=3);\n}\n", "x.plg");
+    PlugIn* a1 = s->plg_Get("a");
+    PlugIn* a2 = s->plg_Get("a");
+    PlugIn* a3 = s->plg_Get("a");
+    EXPECT_NE(a1, a2);
+    EXPECT_NE(a2, a3);
+    EXPECT_EQ(chain_Length(s->prev->plugin), 3);
+    EXPECT_EQ(s->prev->plugin, a3);
+    EXPECT_EQ(a3->next, a2);
+    PlugIn* b1 = s->plg_Get("b");
+    EXPECT_EQ(s->plg_Get("b"), b1);
+    EXPECT_EQ(s->plg_Get("b"), b1);
+    EXPECT_EQ(chain_Length(s->plugin), 1);
+    EXPECT_FLOAT_EQ(plg_Value(a1), 2);
+    EXPECT_FLOAT_EQ(plg_Value(b1), 3);
+}
+
+TEST_F(ScriptTest, NewestLabelWinsAndForwardReferencesWork)
+{
+    Script* s = compile(
+        "base.plg\nk:constant(k=1);\n}\n"
+        "x.plg\nout:constant(k=kk);\n<base.plg>\nk:constant(k=5);\n}\n",
+        "x.plg");
+    EXPECT_FLOAT_EQ(plg_Value(s->plg_Get("k")), 5);
+    // A value parameter naming a label declared further down.
+    Script* t = nullptr;
+    write("ralvento.plg", "y.plg\nosc:constant(k=1);\nout=constant(k=7);\n}\n");
+    t = Load_Script("y.plg", nullptr);
+    t->set_Master(t);
+    EXPECT_FLOAT_EQ(plg_Value(t->plg_Get("out")), 7);
+    delete t;
+}
+
+TEST_F(ScriptTest, IncludedSectionsMakeNodesOfTheirOwnEachTime)
+{
+    Script* s = compile("c.plg\nk:constant(k=4);\n}\nx.plg\n<c.plg>\n<c.plg>\n}\n", "x.plg");
+    ASSERT_NE(s->prev, nullptr);
+    EXPECT_NE(s, s->prev);
+    EXPECT_STREQ(s->label, "k");
+    EXPECT_STREQ(s->prev->label, "k");
+    EXPECT_EQ(s->prev->prev, nullptr);
+}
+
+TEST(ScriptErrors, MessagesAndExitCodes)
+{
+    struct Case {
+        const char* name;
+        std::string script;   // empty: no script file at all
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {"unknown label", "x.plg\na:constant(k=1);\n}\n", {"x.plg"}, "-> Error: plg_Get(): label 'output' doesn't exists !\n"},
+        {"keyword with a capital", "x.plg\noutput:Constant(k=1);\n}\n", {"x.plg"},
+         "-> Error: plg_Get(): plugin 'Constant' doesn't exists !\n"},
+        {"keyword of a class not in this program", "x.plg\noutput:nosuch(k=1);\n}\n", {"x.plg"},
+         "-> Error: plg_Get(): plugin 'nosuch' doesn't exists !\n"},
+        {"a word read as a number gives 0", "x.plg\noutput:constant(k=1);\nv:constant(k=q);\n}\n",
+         {"x.plg", "v"}, "value 0\n"},
+        {"missing section", "x.plg\n}\n", {"y.plg"}, "-> Error: Load_Script(): section 'y.plg' not found in 'ralvento.plg' !\n"},
+        {"missing script file", "", {"x.plg"}, "-> Error: Load_Script(): can't open 'ralvento.plg' !\n"},
+        {"section including itself", "a.plg\n<b.plg>\n}\nb.plg\n<a.plg>\n}\n", {"a.plg"},
+         "-> Error: Load_Script(): section 'a.plg' includes itself !\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> argv = {MORVEK_PLGRUN};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::map<std::string, std::string> files;
+        if (!c.script.empty()) files["ralvento.plg"] = c.script;
+        RunResult r = run_In_Dir(argv, files);
+        EXPECT_NE(r.out.find(c.line), std::string::npos) << r.out;
+        EXPECT_EQ(r.code, c.line.rfind("-> Error", 0) == 0 ? 1 : 0);
+    }
+}
+
+// A plug-in that asks itself for its image, as a shared cycle without a
+// feedback plug-in does.
+class SelfRequest : public Stream {
+public:
+    SelfRequest() : Stream(nullptr) {}
+    using Stream::Plug;
+    Gfx* Plug(int w, int h) override { return plg_Stream(this, w, h); }
+};
+
+TEST(ScriptErrors, EndlessRequestNestingEndsWithAnError)
+{
+    EXPECT_EXIT(
+        {
+            SelfRequest s;
+            plg_Stream(&s, 4, 4);
+        },
+        ::testing::ExitedWithCode(1), "");
+}
+
+TEST(ScriptErrors, LongErrorMessagesAreCut)
+{
+    std::string label(250, 'q');
+    RunResult r = run_Plg("x.plg\na:constant(k=1);\n}\n", {"x.plg", label});
+    EXPECT_EQ(r.code, 1);
+    std::string line = r.out.substr(r.out.find("-> Error: "));
+    EXPECT_EQ(line.size(), strlen("-> Error: ") + 255 + strlen(" !\n"));
+}
