@@ -15,3 +15,7 @@ Gfx* gfx_Init(int w, int h);                 // all pixels 0
 int gfx_Done(Gfx* img);                      // frees pixels and record; 1
 int gfx_Resize(Gfx* src, Gfx* dst);          // nearest neighbour over all of dst; 1
 int gfx_Blit(Gfx* src, Gfx* dst, int sx, int sy, int dx, int dy, int w, int h);
+
+// The PNG picture stored in the data pack under `name`, as grey levels; null
+// when it cannot be had. The caller frees it with gfx_Done.
+Gfx* gfx_Load(const char* name);
