@@ -1,6 +1,7 @@
 // The data pack: one file of members found by name through a directory of
 // 20-byte entries (offset, 16-byte lower-case name). Members have no
-// recorded length; each reader knows where its data ends.
+// recorded length; each reader knows where its data ends. A missing or
+// damaged pack ends the program in dat_Init.
 #pragma once
 
 #include <cstdio>
@@ -17,3 +18,4 @@ extern char dat_FileName[20];   // the pack's name, opened anew for each member
 int dat_Init(const char* name);           // loads the directory once
 FILE* dat_OpenFile(const char* name);     // a stream at the member, or null
 int dat_GetOffset(const char* name);      // the member's offset, 0 when absent
+int dat_NextOffset(int offset);           // the nearest member start above offset, 0 when none
