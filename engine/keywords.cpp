@@ -2,6 +2,7 @@
 // in the order the factory tests them.
 #include <cstring>
 
+#include "mixer.h"
 #include "morvek.h"
 
 template <class T>
@@ -26,7 +27,7 @@ static const Keyword keywords[] = {
     {"oscilator", nullptr},
     {"constant", make<Constant>},
     {"window", nullptr},
-    {"mixer", nullptr},
+    {"mixer", make<Mixer>},
     {"voxel", nullptr},
     {"path", nullptr},
     {"key", nullptr},

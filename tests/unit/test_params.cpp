@@ -77,7 +77,7 @@ TEST(ParamsErrors, MessagesAndExitCodes)
         std::string line;
     } cases[] = {
         {"empty value looked up as a label", "x.plg\noutput:constant(k=1);\nv:mixer(in=);\n}\n", {"x.plg", "v"},
-         "-> Error: plg_Get(): plugin 'mixer' doesn't exists !\n"},
+         "-> Error: plg_Get(): label '' doesn't exists !\n"},
         {"stream request on a number", "x.plg\noutput:constant(k=5);\n}\n", {"x.plg", "output", "4", "4"},
          "\n\n-> Error: stream request on value plugin !\n"},
     };
