@@ -1,5 +1,6 @@
 // Fuzz target: a data pack of arbitrary bytes, its directory loaded, every
-// entry looked up by its own name and in upper case, and each member read.
+// entry looked up by its own name and in upper case, each member read and
+// loaded as a picture.
 // Packs that dat_Init refuses (it ends the program) are skipped here; the
 // unit tests cover those refusals.
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <cstring>
 
 #include "dat.h"
+#include "gfx.h"
 
 static bool directory_Fits(const uint8_t* data, size_t size)
 {
@@ -39,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         char name[17] = {};
         memcpy(name, dat_Files[i].name, 16);
         read_Member(name);
+        if (Gfx* g = gfx_Load(name)) gfx_Done(g);
         for (char* c = name; *c; c++)
             if (*c >= 'a' && *c <= 'z') *c = char(*c - 32);
         read_Member(name);
