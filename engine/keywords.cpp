@@ -2,8 +2,11 @@
 // in the order the factory tests them.
 #include <cstring>
 
+#include "key.h"
 #include "mixer.h"
 #include "morvek.h"
+#include "oscilator.h"
+#include "path.h"
 
 template <class T>
 static PlugIn* make(Script* s, PlugIn* next)
@@ -24,13 +27,13 @@ static const Keyword keywords[] = {
     {"screen", nullptr},
     {"mirror", nullptr},
     {"zoomer", nullptr},
-    {"oscilator", nullptr},
+    {"oscilator", make<Oscilator>},
     {"constant", make<Constant>},
     {"window", nullptr},
     {"mixer", make<Mixer>},
     {"voxel", nullptr},
-    {"path", nullptr},
-    {"key", nullptr},
+    {"path", make<Path>},
+    {"key", make<KeyB>},
     {"warper", nullptr},
     {"light", nullptr},
     {"plazma", nullptr},

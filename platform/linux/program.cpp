@@ -3,7 +3,7 @@
 
 #include <fcntl.h>
 
-const double prog_ClockFactor = 0.000001;        // clock() counts microseconds
+const double prog_ClockFactor = 0.000001f;       // clock() counts microseconds; a float factor here
 const double prog_TwoPi = 6.283185307179586;
 const double prog_ZoomUnit = 0.02454369260617026;
 const double prog_QuarterTurn = 1.5707963267948966;
