@@ -1,0 +1,370 @@
+// The mapper module: grid layout and reuse, the 8 by 8 block fill (also for
+// narrow last blocks), planes and sphere edge cases, the warper, the light
+// tables and the plasma.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "mapper.h"
+
+static Gfx* texture()
+{
+    Gfx* t = gfx_Init(256, 256);
+    for (int y = 0; y < 256; y++)
+        for (int x = 0; x < 256; x++) t->pixels[y * 256 + x] = (unsigned char)((x * 37) ^ (y * 101));
+    return t;
+}
+
+static Gfx* filled(int w, int h, unsigned char v)
+{
+    Gfx* g = gfx_Init(w, h);
+    memset(g->pixels, v, (size_t)w * h);
+    return g;
+}
+
+static unsigned char at(Gfx* g, int x, int y)
+{
+    return g->pixels[y * g->width + x];
+}
+
+TEST(Mapper, GridLayout)
+{
+    struct Case {
+        int w, h, grid_x, grid_y;
+    } cases[] = {
+        {256, 256, 33, 33}, {300, 200, 39, 26}, {7, 9, 2, 3}, {8, 8, 2, 2}, {1, 1, 2, 2}, {640, 480, 81, 61},
+    };
+    Gfx* tex = texture();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.w);
+        Gfx* g = gfx_Init(c.w, c.h);
+        EXPECT_EQ(run_Mapper(0, 0, 0, 0.2f, 0, 0, 128, 0, 0, 3, tex, g), g);
+        MapState s = map_State();
+        EXPECT_EQ(s.grid_x, c.grid_x);
+        EXPECT_EQ(s.grid_y, c.grid_y);
+        EXPECT_EQ(s.xres, c.w);
+        EXPECT_EQ(s.yres, c.h);
+        gfx_Done(g);
+    }
+    gfx_Done(tex);
+}
+
+TEST(Mapper, GridArraysAreReusedGrownAndBroughtBackAfterDone)
+{
+    Gfx* tex = texture();
+    Gfx* a = gfx_Init(256, 256);
+    Gfx* big = gfx_Init(320, 240);
+    Gfx* small = gfx_Init(64, 64);
+    map_Done();
+    run_Mapper(0, 0, 0, 0, 0, 0, 128, 0, 0, 0, tex, a);
+    const int32_t* first = map_State().grid_u;
+    EXPECT_EQ(map_State().grid_size, 33 * 33);
+    run_Mapper(0, 0, 0, 0, 0, 0, 128, 0, 0, 0, tex, a);
+    EXPECT_EQ(map_State().grid_u, first);
+    run_Mapper(0, 0, 0, 0, 0, 0, 128, 0, 0, 0, tex, big);
+    EXPECT_EQ(map_State().grid_size, 41 * 31);
+    const int32_t* grown = map_State().grid_u;
+    run_Mapper(0, 0, 0, 0, 0, 0, 128, 0, 0, 0, tex, small);
+    EXPECT_EQ(map_State().grid_size, 41 * 31);
+    EXPECT_EQ(map_State().grid_u, grown);
+    std::vector<unsigned char> before(small->pixels, small->pixels + 64 * 64);
+
+    map_Done();
+    MapState s = map_State();
+    EXPECT_EQ(s.grid_u, nullptr);
+    EXPECT_EQ(s.grid_size, 0);
+    memset(small->pixels, 0, 64 * 64);
+    run_Mapper(0, 0, 0, 0, 0, 0, 128, 0, 0, 0, tex, small);
+    EXPECT_NE(map_State().grid_u, nullptr);
+    EXPECT_EQ(std::vector<unsigned char>(small->pixels, small->pixels + 64 * 64), before);
+    for (Gfx* g : {tex, a, big, small}) gfx_Done(g);
+}
+
+TEST(Mapper, SkewOfHalfTheWidthGivesHorizontalStripes)
+{
+    Gfx* tex = texture();
+    for (int type = 0; type < 6; type++) {
+        SCOPED_TRACE(type);
+        Gfx* g = gfx_Init(256, 200);
+        float z = type % 3 == 2 ? -200 : 30;
+        run_Mapper(10, 20, z, 0.3f, 0.2f, 0.1f, 128, 0, 0, type, tex, g);
+        int varying = 0;
+        for (int y = 0; y < 200; y++) varying += at(g, 3, y) != at(g, 250, y);
+        EXPECT_GT(varying, 0) << "without skew the rows are not stripes";
+        run_Mapper(10, 20, z, 0.3f, 0.2f, 0.1f, 128, 128, 0, type, tex, g);
+        for (int y = 0; y < 200; y++)
+            for (int x = 1; x < 256; x++) ASSERT_EQ(at(g, x, y), at(g, 0, y)) << x << "," << y;
+        gfx_Done(g);
+    }
+    gfx_Done(tex);
+}
+
+TEST(Mapper, SphereShadeBelowZeroAndMissedRaysGiveBlack)
+{
+    Gfx* white = filled(256, 256, 255);
+    Gfx* g = gfx_Init(128, 128);
+    struct Case {
+        const char* name;
+        int type;
+        float z;
+        int centre_lo, centre_hi, corner;
+    } cases[] = {
+        {"unshaded sphere", 2, -1000, 255, 255, 255},           // missed rays fetch texel (0, 0)
+        {"shaded sphere, near", 5, -1000, 100, 200, 0},         // shade 0xFFFF - 744 * 40.96
+        {"shaded sphere, far: shade below 0", 5, -2000, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run_Mapper(0, 0, c.z, 0, 0, 0, 128, 0, 0, c.type, white, g);
+        EXPECT_GE(at(g, 64, 64), c.centre_lo);
+        EXPECT_LE(at(g, 64, 64), c.centre_hi);
+        EXPECT_EQ(at(g, 0, 0), c.corner);
+        MapState s = map_State();   // the corner ray misses the sphere
+        EXPECT_EQ(s.grid_u[0], 0);
+        EXPECT_EQ(s.grid_v[0], 0);
+        if (c.type == 5) {
+            EXPECT_EQ(s.grid_c[0], 0);
+        }
+    }
+    gfx_Done(white);
+    gfx_Done(g);
+}
+
+TEST(Mapper, TunnelAndPlanesCoverTheImage)
+{
+    // Every pixel is overwritten: a picture of 1s must not survive anywhere
+    // when the texture holds no 1 (unshaded, so every pixel is a texel).
+    Gfx* tex = texture();
+    for (int i = 0; i < 256 * 256; i++)
+        if (tex->pixels[i] == 1) tex->pixels[i] = 2;
+    for (int type : {0, 1}) {
+        SCOPED_TRACE(type);
+        Gfx* g = filled(203, 157, 1);
+        run_Mapper(5, -7, 100, 0.1f, 0.4f, 1.3f, 160, 10, -5, type, tex, g);
+        for (int i = 0; i < 203 * 157; i++) ASSERT_NE(g->pixels[i], 1) << i;
+        gfx_Done(g);
+    }
+    gfx_Done(tex);
+}
+
+TEST(Warper, WithoutWavesCopiesTheTextureOneToOne)
+{
+    // 300 by 203: the last block column is 4 pixels wide and the last block
+    // row 3 high; both step by an eighth of their corner span, one texel per pixel.
+    Gfx* tex = texture();
+    struct Case {
+        float x, y;
+    } cases[] = {{0, 0}, {10, -20}, {-300, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        Gfx* g = gfx_Init(300, 203);
+        EXPECT_EQ(run_Warper(c.x, c.y, 0, 0, 0, 0, tex, g), g);
+        for (int y = 0; y < 203; y++)
+            for (int x = 0; x < 300; x++)
+                ASSERT_EQ(at(g, x, y), at(tex, (x + (int)c.x) & 255, (y + (int)c.y) & 255)) << x << "," << y;
+        gfx_Done(g);
+    }
+    gfx_Done(tex);
+}
+
+TEST(Warper, NarrowLastBlockShowsHalfItsSpan)
+{
+    // With waves the corner points of the last block column are 8 pixels of
+    // wave apart; a 4-pixel block walks only the first half of that span.
+    Gfx* tex = gfx_Init(256, 256);
+    for (int y = 0; y < 256; y++)
+        for (int x = 0; x < 256; x++) tex->pixels[y * 256 + x] = (unsigned char)x;
+    Gfx* g = gfx_Init(300, 8);
+    run_Warper(0, 0, 0, 0, 0, 0, tex, g);
+    EXPECT_EQ(at(g, 296, 0), 296 & 255);
+    EXPECT_EQ(at(g, 299, 0), 299 & 255);
+    MapState s = map_State();
+    ASSERT_EQ(s.grid_x, 39);
+    EXPECT_EQ(s.grid_u[38 * s.grid_y], 304 * 256);   // the point beyond the image
+    gfx_Done(tex);
+    gfx_Done(g);
+}
+
+TEST(Warper, ShadedGridValues)
+{
+    Gfx* white = filled(256, 256, 255);
+    Gfx* g = gfx_Init(64, 64);
+    struct Case {
+        const char* name;
+        float x, y;
+        int32_t shade_1_1;
+    } cases[] = {
+        {"above 255 is capped", 5000, 5000, 255 * 256},
+        {"below 0 becomes 0", -5000, -5000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run_Warper(c.x, c.y, 3, 4, 0.5f, 1, white, g);
+        MapState s = map_State();
+        EXPECT_EQ(s.grid_c[0], 0) << "first point: both phases 0";
+        EXPECT_EQ(s.grid_c[1 * s.grid_y + 1], c.shade_1_1);
+        EXPECT_EQ(at(g, 0, 0), 0);
+    }
+    gfx_Done(white);
+    gfx_Done(g);
+}
+
+TEST(Light, CentreAndReach)
+{
+    struct Case {
+        const char* name;
+        int rgb, i, type;
+        int centre;
+    } cases[] = {
+        {"kind 1 at full light", 255, 255, 1, 253},   // (255 * ((255 * 65535) >> 16)) >> 8
+        {"kind 0 caps the level at 255", 255, 255, 0, 254},
+        {"kind 2 wraps the product and still caps", 255, 255, 2, 254},
+        {"grey 100 under kind 2", 100, 255, 2, 99},
+        {"no intensity", 255, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gfx* g = filled(400, 300, 9);
+        EXPECT_EQ(run_Light(200, 150, c.rgb, c.rgb, c.rgb, c.i, c.type, g), g);
+        EXPECT_EQ(at(g, 200, 150), c.centre);
+        gfx_Done(g);
+    }
+    Gfx* g = filled(400, 300, 9);
+    run_Light(200, 150, 255, 255, 255, 255, 1, g);
+    for (auto [x, y, lit] : {std::tuple{328, 150, false}, {72, 150, false}, {200, 22, false}, {200, 278, false},
+                             {320, 150, true}, {80, 150, true}, {200, 30, true}})
+        EXPECT_EQ(at(g, x, y) > 0, lit) << x << "," << y;
+    gfx_Done(g);
+}
+
+TEST(Light, TablesUseSinglePrecisionConstants)
+{
+    Gfx* g = gfx_Init(16, 16);
+    for (int type = 0; type < 3; type++) run_Light(0, 0, 255, 255, 255, 255, type, g);
+    MapState s = map_State();
+    EXPECT_EQ(s.table, s.div_table);
+    EXPECT_EQ(s.sqrt_div_table[0], (int32_t)(655350.0f / 0.3f));
+    EXPECT_EQ(s.div_table[0], (int32_t)(6553500.0f / 0.3f));
+    EXPECT_EQ(s.sqrt_table[0], 65535);
+    EXPECT_EQ(s.sqrt_table[127], (int32_t)(1 * 511.9921875));
+    EXPECT_EQ(s.sqrt_table[128], 0);
+    EXPECT_EQ(s.sqrt_div_table[299 * 512 + 511], (int32_t)(655350.0f / (float)sqrt(299.0 * 299 + 511 * 511)));
+    map_Done();
+    EXPECT_EQ(map_State().sqrt_table, nullptr);
+    run_Light(3, 3, 255, 255, 255, 255, 4, g);   // rebuilt on use after map_Done
+    EXPECT_EQ(map_State().sqrt_table[0], 65535);
+    gfx_Done(g);
+}
+
+TEST(Light, DistancesClampAt511ColumnsAnd299Rows)
+{
+    // Far outside the image every pixel reads table entry (299, 511).
+    Gfx* g = gfx_Init(64, 48);
+    run_Light(-1000, -1000, 255, 255, 255, 100000, 2, g);
+    unsigned level = (100000u * (uint32_t)(int32_t)(6553500.0f / (float)(299 * 299 + 511 * 511))) >> 16;
+    for (int i = 0; i < 64 * 48; i++) ASSERT_EQ(g->pixels[i], (255 * level) >> 8) << i;
+    // Only the rows clamp: every row is the same, the columns still vary.
+    run_Light(20, 5000, 255, 255, 255, 100000, 2, g);
+    for (int y = 1; y < 48; y++) ASSERT_EQ(memcmp(g->pixels, g->pixels + y * 64, 64), 0) << y;
+    EXPECT_NE(at(g, 20, 0), at(g, 60, 0));
+    gfx_Done(g);
+}
+
+TEST(Light, AddedLightShiftsThePictureLeft)
+{
+    for (int type = 3; type < 6; type++) {
+        SCOPED_TRACE(type);
+        Gfx* g = gfx_Init(50, 10);
+        for (int i = 0; i < 500; i++) g->pixels[i] = (unsigned char)(i * 5 + i / 50);
+        std::vector<unsigned char> old(g->pixels, g->pixels + 500);
+        run_Light(25, 5, 255, 255, 255, 0, type, g);
+        for (int y = 0; y < 10; y++) {
+            for (int x = 0; x < 49; x++) ASSERT_EQ(at(g, x, y), old[y * 50 + x + 1]) << x << "," << y;
+            ASSERT_EQ(at(g, 49, y), old[y * 50 + 49]) << "the last column repeats the one before it";
+        }
+        gfx_Done(g);
+    }
+    Gfx* g = filled(300, 80, 1);
+    run_Light(50, 40, 255, 255, 255, 255, 4, g);
+    EXPECT_EQ(at(g, 50, 40), 254);   // 253 + the 1 to its right
+    EXPECT_EQ(at(g, 250, 5), 1);
+    run_Light(50, 40, 255, 255, 255, 255, 4, g);
+    EXPECT_EQ(at(g, 50, 40), 255);   // saturates
+    gfx_Done(g);
+}
+
+TEST(Light, LastColumnTakesThePixelBeforeIt)
+{
+    Gfx* g = gfx_Init(100, 20);
+    run_Light(99, 10, 255, 255, 255, 255, 1, g);
+    EXPECT_EQ(at(g, 99, 10), at(g, 98, 10));
+    EXPECT_LT(at(g, 99, 10), 253);
+    gfx_Done(g);
+}
+
+TEST(Plazma, TableSizeAndRange)
+{
+    unsigned char* t = map_InitPlazma(320, 240);
+    int lo = 255, hi = 0;
+    for (int i = 0; i < 640 * 480; i++) {
+        ASSERT_LE(t[i], 254) << i;
+        lo = std::min(lo, (int)t[i]);
+        hi = std::max(hi, (int)t[i]);
+    }
+    EXPECT_LE(lo, 5);
+    EXPECT_GE(hi, 249);
+    free(t);
+}
+
+TEST(Plazma, WindowsAndBrightness)
+{
+    const int w = 64, h = 40;
+    unsigned char* t = map_InitPlazma(w, h);
+    auto cell = [&](int x, int y) { return (int)t[y * 2 * w + x]; };
+    struct Case {
+        const char* name;
+        int x1, y1, x2, y2, x3, y3, b;
+        int wx1, wy1, wx2, wy2, wx3, wy3;   // windows after clamping
+        int bright;
+    } cases[] = {
+        {"one window", 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 255},
+        {"three windows", 3, 1, 64, 40, 10, 20, 200, 3, 1, 64, 40, 10, 20, 200},
+        {"brightness is the low byte of b", 0, 0, 5, 5, 9, 9, 256, 0, 0, 5, 5, 9, 9, 0},
+        {"corners clamp into the table", -5, 1000, 9999, -3, 64, 41, 255, 0, 40, 64, 0, 64, 40, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gfx* g = filled(w, h, 77);
+        EXPECT_EQ(run_Plazma(c.x1, c.y1, c.x2, c.y2, c.x3, c.y3, 1, 2, c.b, 9, t, g), g);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                int mean = (cell(c.wx1 + x, c.wy1 + y) + cell(c.wx2 + x, c.wy2 + y) + cell(c.wx3 + x, c.wy3 + y)) / 3;
+                ASSERT_EQ(at(g, x, y), (c.bright * mean) >> 8) << x << "," << y;
+            }
+        gfx_Done(g);
+    }
+    free(t);
+}
+
+TEST(Renderers, EmptyImagesReturnAtOnce)
+{
+    Gfx* tex = texture();
+    unsigned char* t = map_InitPlazma(0, 5);
+    for (auto [w, h] : {std::pair{0, 10}, {10, 0}, {0, 0}}) {
+        Gfx* g = gfx_Init(w, h);
+        EXPECT_EQ(run_Mapper(0, 0, 0, 0, 0, 0, 128, 0, 0, 4, tex, g), g);
+        EXPECT_EQ(run_Warper(0, 0, 1, 1, 1, 1, tex, g), g);
+        EXPECT_EQ(run_Light(0, 0, 255, 255, 255, 255, 3, g), g);
+        EXPECT_EQ(run_Plazma(0, 0, 0, 0, 0, 0, 255, 255, 255, 0, t, g), g);
+        gfx_Done(g);
+    }
+    Gfx* one = filled(1, 6, 42);
+    run_Light(0, 0, 255, 255, 255, 255, 1, one);
+    for (int y = 0; y < 6; y++) EXPECT_EQ(one->pixels[y], 42);
+    gfx_Done(one);
+    free(t);
+    gfx_Done(tex);
+}

@@ -1,0 +1,114 @@
+// Voxel landscape: wrapping map, pixel shade formula, per-column occlusion,
+// the horizon, and images wider than the usual 1024 columns.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "voxel.h"
+
+static Gfx* filled(int w, int h, unsigned char v)
+{
+    Gfx* g = gfx_Init(w, h);
+    memset(g->pixels, v, (size_t)w * h);
+    return g;
+}
+
+static std::vector<unsigned char> draw(float x, float y, float a, float b, int w, int h)
+{
+    Gfx* g = filled(w, h, 7);
+    EXPECT_EQ(run_Voxel(x, y, a, 255, 255, b, g), g);
+    std::vector<unsigned char> out(g->pixels, g->pixels + (size_t)w * h);
+    gfx_Done(g);
+    return out;
+}
+
+static void flat_Ground(unsigned char height, unsigned char shade)
+{
+    memset(HMap, height, sizeof HMap);
+    memset(CMap, shade, sizeof CMap);
+}
+
+// Slice ends are truncated toward zero, so the cases keep every slice on
+// positive map positions, where a shift by 256 cells changes no bit below 2^24.
+TEST(Voxel, LandscapeRepeatsEvery256Cells)
+{
+    voxel_Prepare();
+    struct Case {
+        float x, y, a;
+    } cases[] = {{110.25f, 103.5f, 0.4f}, {200.75f, 99.125f, 2.5f}, {70, 150, -1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        std::vector<unsigned char> base = draw(c.x, c.y, c.a, 200, 160, 120);
+        EXPECT_EQ(draw(c.x + 256, c.y, c.a, 200, 160, 120), base);
+        EXPECT_EQ(draw(c.x, c.y + 256, c.a, 200, 160, 120), base);
+        EXPECT_NE(draw(c.x + 17, c.y, c.a, 200, 160, 120), base);
+    }
+}
+
+TEST(Voxel, FlatGroundPixelIsMeanOfBlueAndShade)
+{
+    struct Case {
+        const char* name;
+        float b;
+        unsigned char pixel;
+    } cases[] = {
+        {"full blue", 255, 191},          // (255 + 128) >> 1
+        {"no blue", 0, 64},
+        {"blue 100", 100, 114},
+        {"only the low byte stays", 511, 63},   // (511 + 128) >> 1 = 319
+    };
+    flat_Ground(100, 128);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> img = draw(3, 4, 0.7f, c.b, 40, 48);
+        EXPECT_EQ(img[47 * 40 + 20], c.pixel);
+    }
+}
+
+TEST(Voxel, ColumnsFillFromTheBottomRowUpToTheHorizon)
+{
+    // Flat ground 30 below the camera on a 48-row image: the farthest slice
+    // (d = 23, scale 256) puts the horizon at row (30 * 256 >> 11) + 24 = 27.
+    // Rows 28..47 are ground; the horizon row and everything above keep
+    // what the image held.
+    flat_Ground(100, 128);
+    std::vector<unsigned char> img = draw(50, 60, 1.2f, 255, 40, 48);
+    for (int x = 0; x < 40; x++)
+        for (int y = 0; y < 48; y++) ASSERT_EQ(img[y * 40 + x], y >= 28 ? 191 : 7) << x << "," << y;
+}
+
+TEST(Voxel, ImagesWiderThan1024ColumnsDrawEveryColumn)
+{
+    flat_Ground(100, 128);
+    std::vector<unsigned char> img = draw(1, 1, 0, 255, 1500, 48);
+    for (int x : {0, 1023, 1024, 1499}) {
+        EXPECT_EQ(img[47 * 1500 + x], 191) << x;
+        EXPECT_EQ(img[27 * 1500 + x], 7) << x;
+    }
+}
+
+TEST(Voxel, EmptyImagesReturnAtOnce)
+{
+    voxel_Prepare();
+    for (auto [w, h] : {std::pair{0, 10}, {10, 0}, {0, 0}}) {
+        Gfx* g = gfx_Init(w, h);
+        EXPECT_EQ(run_Voxel(1, 2, 0.5f, 255, 255, 255, g), g);
+        voxel_Line(0, 0, 1 << 20, 1 << 20, 0, 256, 0, 0, 255, g);
+        gfx_Done(g);
+    }
+}
+
+TEST(Voxel, MapsComeFromTheStandardRandomSequence)
+{
+    srand(12345);
+    voxel_Prepare();
+    std::vector<unsigned char> h1(HMap, HMap + sizeof HMap), c1(CMap, CMap + sizeof CMap);
+    voxel_Prepare();   // continues the sequence: another landscape
+    EXPECT_NE(std::vector<unsigned char>(HMap, HMap + sizeof HMap), h1);
+    srand(12345);
+    voxel_Prepare();
+    EXPECT_EQ(std::vector<unsigned char>(HMap, HMap + sizeof HMap), h1);
+    EXPECT_EQ(std::vector<unsigned char>(CMap, CMap + sizeof CMap), c1);
+}
