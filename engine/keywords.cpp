@@ -3,10 +3,15 @@
 #include <cstring>
 
 #include "key.h"
+#include "light.h"
 #include "mixer.h"
 #include "morvek.h"
 #include "oscilator.h"
 #include "path.h"
+#include "plazma.h"
+#include "plg_mapper.h"
+#include "plg_voxel.h"
+#include "warper.h"
 
 template <class T>
 static PlugIn* make(Script* s, PlugIn* next)
@@ -21,7 +26,7 @@ struct Keyword {
 
 static const Keyword keywords[] = {
     {"loop", nullptr},
-    {"mapper", nullptr},
+    {"mapper", make<Mapper>},
     {"object", nullptr},
     {"texture", nullptr},
     {"screen", nullptr},
@@ -31,12 +36,12 @@ static const Keyword keywords[] = {
     {"constant", make<Constant>},
     {"window", nullptr},
     {"mixer", make<Mixer>},
-    {"voxel", nullptr},
+    {"voxel", make<Voxel>},
     {"path", make<Path>},
     {"key", make<KeyB>},
-    {"warper", nullptr},
-    {"light", nullptr},
-    {"plazma", nullptr},
+    {"warper", make<Warper>},
+    {"light", make<Light>},
+    {"plazma", make<Plazma>},
     {"text", nullptr},
     {"scene", nullptr},
     {"mpeg", nullptr},
