@@ -107,7 +107,7 @@ static void draw_Span(unsigned char* pixels, int w, int h, int i, int sy, int c,
     if (lastc[i] == -1) lastc[i] = c;
     int top = lasty[i];
     int cc = lastc[i];
-    int dc = (c - cc) / (top - sy);
+    int dc = (int)((int64_t)(c - cc) / ((int64_t)top - sy));
     if (top > h - 1) {
         cc += dc * (top - (h - 1));
         top = h - 1;

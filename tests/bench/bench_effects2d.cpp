@@ -1,6 +1,7 @@
 // Frame cost of the 2D renderers at 640 by 480, beside a plain copy of the
-// frame measured in the same run. Reports frames per second ("fps") and the
-// time per pixel ("per_px") for each renderer and type.
+// frame and a copy through a 256-entry table measured in the same run.
+// Reports frames per second ("fps") and the time per pixel ("per_px") for
+// each renderer and type.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -37,6 +38,23 @@ static void BM_Copy(benchmark::State& state)
     }
     report(state);
     gfx_Done(src);
+    gfx_Done(a);
+    gfx_Done(b);
+}
+
+// The least per-pixel work a renderer can do: one table read per pixel.
+static void BM_TableCopy(benchmark::State& state)
+{
+    Gfx* lut = texture();
+    Gfx* a = gfx_Init(W, H);
+    Gfx* b = gfx_Init(W, H);
+    for (int i = 0; i < W * H; i++) a->pixels[i] = (unsigned char)(i * 7);
+    for (auto _ : state) {
+        for (int i = 0; i < W * H; i++) b->pixels[i] = lut->pixels[a->pixels[i]];
+        benchmark::ClobberMemory();
+    }
+    report(state);
+    gfx_Done(lut);
     gfx_Done(a);
     gfx_Done(b);
 }
@@ -115,6 +133,7 @@ static void BM_Voxel(benchmark::State& state)
 }
 
 BENCHMARK(BM_Copy);
+BENCHMARK(BM_TableCopy);
 BENCHMARK(BM_Mapper)->DenseRange(0, 5);
 BENCHMARK(BM_Warper)->DenseRange(0, 1);
 BENCHMARK(BM_Light)->DenseRange(0, 5);

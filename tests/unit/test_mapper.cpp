@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -366,5 +367,34 @@ TEST(Renderers, EmptyImagesReturnAtOnce)
     for (int y = 0; y < 6; y++) EXPECT_EQ(one->pixels[y], 42);
     gfx_Done(one);
     free(t);
+    gfx_Done(tex);
+}
+
+TEST(Renderers, NonFiniteAndHugeValuesStayInsideTheImages)
+{
+    // Every value a script can produce, down to NaN and infinities, draws
+    // something defined (checked by the sanitizer build) and every mapper
+    // type still overwrites all pixels of a picture whose texture has no 1.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float values[] = {nan, inf, -inf, 3e38f, -3e38f, 1e9f, 0};
+    Gfx* tex = texture();
+    for (int i = 0; i < 256 * 256; i++)
+        if (tex->pixels[i] == 1) tex->pixels[i] = 2;
+    Gfx* g = gfx_Init(37, 21);
+    for (float v : values)
+        for (int type = 0; type < 6; type++) {
+            memset(g->pixels, 1, 37 * 21);
+            run_Mapper(v, v, v, v, v, v, v, v, v, type, tex, g);
+            run_Mapper(0, 0, v, 0, 0, 0, 128, 0, 0, type, tex, g);
+            run_Mapper(0, 0, 0, 0, 0, 0, v, 0, 0, type, tex, g);
+            if (type < 3) {
+                for (int i = 0; i < 37 * 21; i++) ASSERT_NE(g->pixels[i], 1) << v << " " << type;
+            }
+            run_Warper(v, v, v, v, v, type & 1, tex, g);
+            run_Warper(0, 0, v, 0, 0, type & 1, tex, g);
+        }
+    for (int k : {INT_MIN, INT_MAX, -1, 1 << 30})
+        for (int type = 0; type < 6; type++) run_Light(k, k, k, k, k, k, type, g);
+    gfx_Done(g);
     gfx_Done(tex);
 }

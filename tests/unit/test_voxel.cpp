@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "voxel.h"
@@ -111,4 +112,18 @@ TEST(Voxel, MapsComeFromTheStandardRandomSequence)
     voxel_Prepare();
     EXPECT_EQ(std::vector<unsigned char>(HMap, HMap + sizeof HMap), h1);
     EXPECT_EQ(std::vector<unsigned char>(CMap, CMap + sizeof CMap), c1);
+}
+
+TEST(Voxel, NonFiniteAndHugeValuesStayInsideTheImage)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    voxel_Prepare();
+    Gfx* g = gfx_Init(50, 40);
+    for (float v : {nan, inf, -inf, 3e38f, -3e38f, 40000.0f, -40000.0f}) {
+        run_Voxel(v, v, v, v, v, v, g);
+        run_Voxel(v, 1, 0, 255, 255, 255, g);
+        run_Voxel(1, 1, v, 255, 255, 255, g);
+    }
+    for (int k : {INT_MIN, INT_MAX, 0}) voxel_Line(k, k, INT_MAX, INT_MIN, k, k, 0, 0, k, g);
+    gfx_Done(g);
 }
