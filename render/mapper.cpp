@@ -7,6 +7,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "convert.h"
 #include "fatal.h"
@@ -332,6 +335,45 @@ unsigned char* map_InitPlazma(int w, int h)
     return t;
 }
 
+// (bright * ((a + b + c) / 3)) >> 8 in 16-bit steps, the division by 3 as a
+// multiplication by 21846 / 65536, which is exact for every sum of three bytes.
+static constexpr bool third_IsExact()
+{
+    for (uint32_t sum = 0; sum <= 3 * 255; sum++)
+        if ((sum * 21846u) >> 16 != sum / 3) return false;
+    return true;
+}
+static_assert(third_IsExact());
+
+static inline unsigned char plazma_Pixel(unsigned a, unsigned b, unsigned c, unsigned bright)
+{
+    return (unsigned char)((bright * ((a + b + c) / 3u)) >> 8);
+}
+
+// One image row from three table rows, 16 pixels at a time where SSE2 is
+// there; the same arithmetic as plazma_Pixel.
+static void plazma_Row(unsigned char* p, const unsigned char* a, const unsigned char* b, const unsigned char* c,
+                       int n, unsigned bright)
+{
+    int k = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128(), third = _mm_set1_epi16(21846), scale = _mm_set1_epi16((short)bright);
+    for (; k + 16 <= n; k += 16) {
+        __m128i va = _mm_loadu_si128((const __m128i*)(a + k));
+        __m128i vb = _mm_loadu_si128((const __m128i*)(b + k));
+        __m128i vc = _mm_loadu_si128((const __m128i*)(c + k));
+        __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero)),
+                                   _mm_unpacklo_epi8(vc, zero));
+        __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero)),
+                                   _mm_unpackhi_epi8(vc, zero));
+        lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_mulhi_epu16(lo, third), scale), 8);
+        hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_mulhi_epu16(hi, third), scale), 8);
+        _mm_storeu_si128((__m128i*)(p + k), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; k < n; k++) p[k] = plazma_Pixel(a[k], b[k], c[k], bright);
+}
+
 Gfx* run_Plazma(int x1, int y1, int x2, int y2, int x3, int y3, int, int, int b, int, unsigned char* t, Gfx* screen)
 {
     int w = screen->width, h = screen->height;
@@ -343,7 +385,7 @@ Gfx* run_Plazma(int x1, int y1, int x2, int y2, int x3, int y3, int, int, int b,
     unsigned bright = (unsigned)b & 255;
     unsigned char* p = screen->pixels;
     for (int row = 0; row < h; row++, w1 += pitch, w2 += pitch, w3 += pitch, p += w)
-        for (int col = 0; col < w; col++) p[col] = (unsigned char)((bright * ((w1[col] + w2[col] + w3[col]) / 3u)) >> 8);
+        plazma_Row(p, w1, w2, w3, w, bright);
     return screen;
 }
 

@@ -322,7 +322,7 @@ TEST(Plazma, TableSizeAndRange)
 
 TEST(Plazma, WindowsAndBrightness)
 {
-    const int w = 64, h = 40;
+    const int w = 70, h = 40;   // 16-pixel steps and a tail of 6
     unsigned char* t = map_InitPlazma(w, h);
     auto cell = [&](int x, int y) { return (int)t[y * 2 * w + x]; };
     struct Case {
@@ -332,9 +332,10 @@ TEST(Plazma, WindowsAndBrightness)
         int bright;
     } cases[] = {
         {"one window", 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 255},
-        {"three windows", 3, 1, 64, 40, 10, 20, 200, 3, 1, 64, 40, 10, 20, 200},
+        {"three windows", 3, 1, 70, 40, 10, 20, 200, 3, 1, 70, 40, 10, 20, 200},
         {"brightness is the low byte of b", 0, 0, 5, 5, 9, 9, 256, 0, 0, 5, 5, 9, 9, 0},
-        {"corners clamp into the table", -5, 1000, 9999, -3, 64, 41, 255, 0, 40, 64, 0, 64, 40, 255},
+        {"corners clamp into the table", -5, 1000, 9999, -3, 70, 41, 255, 0, 40, 70, 0, 70, 40, 255},
+        {"odd brightness", 1, 2, 3, 4, 5, 6, 77, 1, 2, 3, 4, 5, 6, 77},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
