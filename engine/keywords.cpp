@@ -11,6 +11,7 @@
 #include "plazma.h"
 #include "plg_mapper.h"
 #include "plg_voxel.h"
+#include "text.h"
 #include "warper.h"
 
 template <class T>
@@ -39,10 +40,14 @@ static const Keyword keywords[] = {
     {"voxel", make<Voxel>},
     {"path", make<Path>},
     {"key", make<KeyB>},
-    {"warper", make<Warper>},
     {"light", make<Light>},
+    {"light", nullptr},
     {"plazma", make<Plazma>},
+    {"plazma", nullptr},
+    {"text", make<Text>},
     {"text", nullptr},
+    {"warper", make<Warper>},
+    {"warper", nullptr},
     {"scene", nullptr},
     {"mpeg", nullptr},
 };

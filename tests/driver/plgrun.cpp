@@ -6,10 +6,12 @@
 // Without W and H the label is asked for a value ("value %g"); with them it
 // is asked FRAMES times (default 1) for a W by H image ("frame %d: WxH sum=%lu"),
 // and the last image is written to OUT.pgm when given. The chain is deleted
-// at the end ("done").
+// at the end ("done"). When ./ralvento.dat exists it is opened as the data
+// pack first, as the show driver does.
 #include <cstdio>
 #include <cstdlib>
 
+#include "dat.h"
 #include "morvek.h"
 
 static void write_Pgm(const char* path, Gfx* g)
@@ -28,6 +30,10 @@ int main(int argc, char** argv)
         return 2;
     }
     const char* label = argc > 2 ? argv[2] : "output";
+    if (FILE* pack = fopen("ralvento.dat", "rb")) {
+        fclose(pack);
+        dat_Init("ralvento.dat");
+    }
     Script* s = Load_Script(argv[1], nullptr);
     if (!s) {
         printf("empty section\n");
