@@ -105,6 +105,15 @@ TEST_F(Dat, TwoStreamsReadIndependently)
     fclose(b);
 }
 
+TEST_F(Dat, PackGoneAfterInitGivesNull)
+{
+    write("p.dat", make_Pack({{"a", "aaaa"}}));
+    dat_Init("p.dat");
+    std::filesystem::remove("p.dat");
+    EXPECT_EQ(dat_OpenFile("a"), nullptr);
+    EXPECT_EQ(dat_GetOffset("a"), 4 + 20) << "the directory stays loaded";
+}
+
 TEST_F(Dat, NextOffsetBoundsMembers)
 {
     write("p.dat", raw_Pack(3, {{80, "c"}, {64, "a"}, {70, "b"}}, std::string(30, 'x')));
@@ -178,7 +187,9 @@ TEST_F(Dat, WriterRoundTrips)
         int at = dat_GetOffset(f.name.c_str());
         int next = dat_NextOffset(at);
         int end = next ? next : (int)read_File("p.dat").size();
-        if (!f.data.empty()) EXPECT_EQ(end - at, (int)f.data.size()) << "a member ends where the next begins";
+        if (!f.data.empty()) {
+            EXPECT_EQ(end - at, (int)f.data.size()) << "a member ends where the next begins";
+        }
     }
     EXPECT_EQ(dat_NextOffset(dat_GetOffset("clip.m1v")), 0) << "the video comes last";
     EXPECT_STREQ(dat_Files[0].name, "a.3d") << "directory in name order, lower case";

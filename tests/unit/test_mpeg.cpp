@@ -49,7 +49,8 @@ static std::string in_Child(const std::function<void()>& scenario)
     return out;
 }
 
-// The 40 x 24 test frames: frame k has columns 0..15 at 24 + 32 k and
+// The 40 x 24 test frames (coded 48 wide, so every row checks the pitch):
+// frame k has columns 0..15 at 24 + 32 k and
 // columns 16..39 at 255 minus that.
 static const int W = 40, H = 24, kGuard = 64;
 static unsigned char frame[W * H + kGuard];
