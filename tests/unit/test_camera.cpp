@@ -1,0 +1,254 @@
+// Matrices, the keyframer reader and the camera path evaluation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "camera.h"
+#include "keyframer_bytes.h"
+
+static void transform(const Matrix& m, const float p[3], float out[3])
+{
+    for (int j = 0; j < 3; j++) out[j] = p[0] * m[j] + p[1] * m[4 + j] + p[2] * m[8 + j] + m[12 + j];
+}
+
+static void expect_Matrix(const Matrix& a, const Matrix& b, float tol = 1e-5f)
+{
+    for (int i = 0; i < 16; i++) EXPECT_NEAR(a[i], b[i], tol) << "element " << i;
+}
+
+static KeyFramer* read_Bytes(const std::vector<uint8_t>& b)
+{
+    FILE* f = fmemopen((void*)b.data(), b.size(), "rb");
+    if (!f) return nullptr;
+    KeyFramer* kf = read_KeyFramer(f);
+    fclose(f);
+    return kf;
+}
+
+TEST(Matrix, InverseOfIdentityAndTranslation)
+{
+    Matrix id, inv;
+    init_Matrix(&id);
+    ASSERT_TRUE(invert_Matrix(&id, &inv));
+    expect_Matrix(inv, id);
+
+    Matrix t = id;
+    move_Matrix(&t, 3, -4, 5);
+    ASSERT_TRUE(invert_Matrix(&t, &inv));
+    Matrix expect = id;
+    expect[12] = -3, expect[13] = 4, expect[14] = -5;
+    expect_Matrix(inv, expect);
+}
+
+TEST(Matrix, MulLeavesRotationThenTranslation)
+{
+    Matrix a, r;
+    init_Matrix(&a);
+    move_Matrix(&a, 1, 0, 0);
+    init_Matrix(&r);
+    rotate_Matrix(&r, (float)M_PI / 2, 2);
+    mul_Matrix(&a, &r);   // a = R x T
+    const float p[3] = {1, 0, 0};
+    float q[3];
+    transform(a, p, q);   // rotated to (0, 1, 0), then moved by (1, 0, 0)
+    EXPECT_NEAR(q[0], 1, 1e-6);
+    EXPECT_NEAR(q[1], 1, 1e-6);
+    EXPECT_NEAR(q[2], 0, 1e-6);
+}
+
+TEST(Matrix, RotationRowsAndInverseOfAffine)
+{
+    struct Case {
+        int axis;
+        float expect[3];   // (1, 2, 3) turned by a quarter
+    } cases[] = {{0, {1, -3, 2}}, {1, {3, 2, -1}}, {2, {-2, 1, 3}}};
+    for (const Case& c : cases) {
+        Matrix m;
+        init_Matrix(&m);
+        rotate_Matrix(&m, (float)M_PI / 2, c.axis);
+        const float p[3] = {1, 2, 3};
+        float q[3];
+        transform(m, p, q);
+        for (int j = 0; j < 3; j++) EXPECT_NEAR(q[j], c.expect[j], 1e-5) << "axis " << c.axis;
+        move_Matrix(&m, 7, 8, 9);
+        Matrix inv, prod = m;
+        ASSERT_TRUE(invert_Matrix(&m, &inv));
+        mul_Matrix(&prod, &inv);   // inv x m
+        Matrix id;
+        init_Matrix(&id);
+        expect_Matrix(prod, id);
+    }
+    Matrix m, kept;
+    init_Matrix(&m);
+    kept = m;
+    rotate_Matrix(&m, 1, 3);
+    expect_Matrix(m, kept, 0);
+}
+
+TEST(Matrix, SingularInverseKeepsTarget)
+{
+    Matrix zero = {}, dst;
+    init_Matrix(&dst);
+    dst[12] = 42;
+    Matrix before = dst;
+    EXPECT_EQ(invert_Matrix(&zero, &dst), 0);
+    expect_Matrix(dst, before, 0);
+}
+
+TEST(Camera, LookAtAxesAndRefusals)
+{
+    Matrix w, c;
+    float eye[3] = {1, 2, 3}, target[3] = {1, 2, 13};
+    ASSERT_TRUE(create_Camera(&w, &c, eye, target));
+    float q[3];
+    transform(w, target, q);   // straight ahead, 10 away
+    EXPECT_NEAR(q[0], 0, 1e-5);
+    EXPECT_NEAR(q[1], 0, 1e-5);
+    EXPECT_NEAR(q[2], 10, 1e-5);
+    EXPECT_FLOAT_EQ(c[0], -1);   // side axis (-f.z, 0, f.x)
+    EXPECT_FLOAT_EQ(c[5], -1);   // up axis points down the world y
+    EXPECT_FLOAT_EQ(c[12], 1);
+    EXPECT_FLOAT_EQ(c[14], 3);
+
+    Matrix w2 = w, c2 = c;
+    float up[3] = {1, 9, 3};
+    EXPECT_EQ(create_Camera(&w2, &c2, eye, up), 0) << "vertical view";
+    EXPECT_EQ(create_Camera(&w2, &c2, eye, eye), 0) << "eye on the target";
+    expect_Matrix(w2, w, 0);
+    expect_Matrix(c2, c, 0);
+}
+
+// One track: eye keys, target keys.
+static KeyBytes one_Track(int first, int last)
+{
+    KeyBytes k;
+    k.header(first, last, 1);
+    k.track("cam");
+    return k;
+}
+
+TEST(KeyFramer, OneKeyTrackUsesStoredPosition)
+{
+    KeyBytes k = one_Track(10, 20);
+    k.key(1, 2, 3, 0, 100);
+    k.end();
+    k.key(1, 2, 50, 0, 100);
+    k.end();
+    KeyFramer* kf = read_Bytes(k.b);
+    ASSERT_TRUE(kf);
+    EXPECT_EQ(kf->first, 10);
+    EXPECT_EQ(kf->last, 20);
+    EXPECT_STREQ(kf->tracks[0]->name, "cam");
+    Matrix w, c;
+    for (float t : {10.0f, 15.5f, 20.0f}) {
+        ASSERT_EQ(run_KeyFramer(kf, &w, &c, t), 1) << t;
+        EXPECT_FLOAT_EQ(c[12], 1);
+        EXPECT_FLOAT_EQ(c[13], 2) << "a stored key keeps its y";
+        EXPECT_FLOAT_EQ(c[14], 3);
+    }
+    free_KeyFramer(kf);
+}
+
+TEST(KeyFramer, SegmentEndsNegateY)
+{
+    KeyBytes k = one_Track(0, 100);
+    const float a[3] = {0, 1, 0}, ao[3] = {3, 5, 7}, ni[3] = {9, 9, 9}, n[3] = {10, 2, 20};
+    k.key(a, 0, ao, ao, 50);
+    k.key(n, 10, n, ni, 50);
+    k.end();
+    k.key(0, 0, 1000, 0, 100);
+    k.end();
+    KeyFramer* kf = read_Bytes(k.b);
+    ASSERT_TRUE(kf);
+    struct Case {
+        float t, x, y, z;
+    } cases[] = {
+        {0, 0, -1, 0},     // s = 0: the first key, y negated
+        {10, 10, -2, 20},  // s = 1: the second key, y negated
+        {5, 0.125f * 0 + 0.375f * 3 + 0.375f * 9 + 0.125f * 10, -(0.125f * 1 + 0.375f * 5 + 0.375f * 9 + 0.125f * 2),
+         0.375f * 7 + 0.375f * 9 + 0.125f * 20},
+        {60, 10, 2, 20},   // past the segment's end: the last key as stored
+    };
+    Matrix w, c;
+    for (const Case& e : cases) {
+        ASSERT_EQ(run_KeyFramer(kf, &w, &c, e.t), 1);
+        EXPECT_NEAR(c[12], e.x, 1e-4) << "t=" << e.t;
+        EXPECT_NEAR(c[13], e.y, 1e-4) << "t=" << e.t;
+        EXPECT_NEAR(c[14], e.z, 1e-4) << "t=" << e.t;
+    }
+    free_KeyFramer(kf);
+}
+
+TEST(KeyFramer, FramesOutsideTheRangeKeepTheMatrices)
+{
+    KeyBytes k = one_Track(5, 9);
+    k.key(1, 2, 3, 0, 100);
+    k.end();
+    k.key(4, 5, 60, 0, 100);
+    k.end();
+    KeyFramer* kf = read_Bytes(k.b);
+    ASSERT_TRUE(kf);
+    Matrix w, c;
+    init_Matrix(&w);
+    init_Matrix(&c);
+    Matrix w0 = w, c0 = c;
+    EXPECT_EQ(run_KeyFramer(kf, &w, &c, 4), 0);
+    EXPECT_EQ(run_KeyFramer(kf, &w, &c, 9.01f), 0);
+    expect_Matrix(w, w0, 0);
+    expect_Matrix(c, c0, 0);
+    EXPECT_EQ(run_KeyFramer(kf, &w, &c, 5), 1);
+    EXPECT_EQ(run_KeyFramer(kf, &w, &c, 9), 1);
+    free_KeyFramer(kf);
+}
+
+TEST(KeyFramer, KeysAtOneTimeTakeTheNextKey)
+{
+    KeyBytes k = one_Track(0, 100);
+    k.key(0, 0, 0, 5, 10);
+    k.key(4, 6, 8, 5, 10);
+    k.end();
+    k.key(0, 0, 100, 0, 100);
+    k.end();
+    KeyFramer* kf = read_Bytes(k.b);
+    ASSERT_TRUE(kf);
+    Matrix w, c;
+    ASSERT_EQ(run_KeyFramer(kf, &w, &c, 5), 1);
+    EXPECT_FLOAT_EQ(c[12], 4);
+    EXPECT_FLOAT_EQ(c[13], -6);
+    EXPECT_FLOAT_EQ(c[14], 8);
+    free_KeyFramer(kf);
+}
+
+TEST(KeyFramer, DamagedFilesAreRefused)
+{
+    KeyBytes good = one_Track(0, 10);
+    good.key(1, 2, 3, 0, 10);
+    good.key(1, 2, 4, 5, 10);
+    good.end();
+    good.key(1, 2, 30, 0, 10);
+    good.end();
+    KeyFramer* kf = read_Bytes(good.b);
+    ASSERT_TRUE(kf);
+    free_KeyFramer(kf);
+    for (size_t n = 0; n < good.b.size(); n++) {
+        std::vector<uint8_t> cut(good.b.begin(), good.b.begin() + n);
+        EXPECT_EQ(read_Bytes(cut), nullptr) << "cut at " << n;
+    }
+
+    KeyBytes none;
+    none.header(0, 10, 0);
+    EXPECT_EQ(read_Bytes(none.b), nullptr) << "no track";
+
+    KeyBytes no_eye = one_Track(0, 10);
+    no_eye.end();
+    no_eye.key(1, 2, 3, 0, 10);
+    no_eye.end();
+    EXPECT_EQ(read_Bytes(no_eye.b), nullptr) << "empty eye list";
+
+    KeyBytes no_target = one_Track(0, 10);
+    no_target.key(1, 2, 3, 0, 10);
+    no_target.end();
+    no_target.end();
+    EXPECT_EQ(read_Bytes(no_target.b), nullptr) << "empty target list";
+}

@@ -1,0 +1,280 @@
+// The rasteriser: frustum planes, outcodes and clipping, edge lists and the
+// span fillers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "raster.h"
+
+// A 320 x 200 frame seen from the origin looking down +z: camera x is world
+// -x and camera y world -y, so with xfov 320 and yfov -320 a point (x, y, z)
+// lands at sx = 160 + 320 x / z, sy = 100 + 320 y / z.
+class Raster : public ::testing::Test {
+protected:
+    std::vector<unsigned char> frame = std::vector<unsigned char>(320 * 200, 7);
+    Matrix w, c;
+    RasterVertex v[3] = {};
+    RasterCell cells[3];
+
+    void SetUp() override { camera(320, -320); }
+    void camera(float xfov, float yfov)
+    {
+        float eye[3] = {0, 0, 0}, target[3] = {0, 0, 1};
+        ASSERT_TRUE(create_Camera(&w, &c, eye, target));
+        ASSERT_EQ(raster_Init(frame.data(), 320, 200, &w, &c), 0);
+        raster_SetFOV(xfov, yfov);
+        raster_Update(xfov, yfov);
+    }
+    RasterCell* triangle(const float p[3][3])
+    {
+        for (int i = 0; i < 3; i++) {
+            v[i] = RasterVertex{};
+            v[i].x = p[i][0], v[i].y = p[i][1], v[i].z = p[i][2];
+            cells[i].vertex = &v[i];
+            cells[i].next = i < 2 ? &cells[i + 1] : nullptr;
+        }
+        return cells;
+    }
+    static int count(RasterCell* l)
+    {
+        int n = 0;
+        for (; l; l = l->next) n++;
+        return n;
+    }
+    bool shares(RasterCell* l, RasterVertex* x)
+    {
+        for (; l; l = l->next)
+            if (l->vertex == x) return true;
+        return false;
+    }
+};
+
+TEST_F(Raster, InitWithoutTargetKeepsThePrevious)
+{
+    unsigned char other[4];
+    EXPECT_EQ(raster_Init(nullptr, 2, 2, &w, &c), 1);
+    EXPECT_EQ(raster_Output, frame.data());
+    EXPECT_EQ(raster_XRES, 320);
+    EXPECT_EQ(raster_Init(other, 2, 2, &w, &c), 0);
+    EXPECT_EQ(raster_Output, other);
+}
+
+TEST_F(Raster, OutcodesRejectATriangleOutsideOnePlane)
+{
+    const float left[3][3] = {{-30, 0, 10}, {-40, 1, 10}, {-35, -1, 12}};   // sx far below 1.1
+    RasterCell* l = triangle(left);
+    for (RasterVertex& x : v) EXPECT_EQ(raster_LocatePoint(&x) & 1, 1);
+    EXPECT_EQ(raster_Visibility(l), nullptr);
+}
+
+TEST_F(Raster, ClippingSharesKeptVerticesAndAddsNewOnes)
+{
+    // One vertex beyond the right edge (p1): a quadrilateral.
+    const float one[3][3] = {{0, 0, 10}, {20, 0, 10}, {0, 2, 10}};
+    RasterCell* l = raster_Visibility(triangle(one));
+    ASSERT_TRUE(l);
+    EXPECT_EQ(count(l), 4);
+    EXPECT_TRUE(shares(l, &v[0]));
+    EXPECT_FALSE(shares(l, &v[1]));
+    EXPECT_TRUE(shares(l, &v[2]));
+    for (RasterCell* x = l; x; x = x->next) EXPECT_LE(x->vertex->sx, 320 - 0.1 + 1e-3);
+
+    // Two vertices beyond it: a triangle of one kept and two new vertices.
+    const float two[3][3] = {{0, 0, 10}, {20, 0, 10}, {20, 2, 10}};
+    l = raster_Visibility(triangle(two));
+    ASSERT_TRUE(l);
+    EXPECT_EQ(count(l), 3);
+    EXPECT_TRUE(shares(l, &v[0]));
+    EXPECT_FALSE(shares(l, &v[1]) || shares(l, &v[2]));
+
+    // An edge from outside to a vertex on the plane: the intersection is that vertex.
+    RasterVertex a = {}, b = {};
+    a.x = -1, b.x = 0;
+    RasterCell ca = {&a, nullptr}, cb = {&b, nullptr};
+    RasterCell* cut = raster_ClipEdge(&ca, &cb, -1.0f / (-1.0f - 0.0f));
+    EXPECT_FLOAT_EQ(cut->vertex->x, 0);
+}
+
+TEST_F(Raster, FieldOfViewSigns)
+{
+    const float middle[3][3] = {{-1, -1, 10}, {1, -1, 10}, {0, 1, 10}};
+    RasterCell* l = raster_Visibility(triangle(middle));
+    ASSERT_TRUE(l) << "320 / -320 keeps the middle";
+    EXPECT_EQ(count(l), 3);
+    EXPECT_TRUE(shares(l, &v[0]) && shares(l, &v[1]) && shares(l, &v[2]));
+    EXPECT_FLOAT_EQ(v[0].sx, 160 - 32);
+    EXPECT_FLOAT_EQ(v[0].sy, 100 + 32);
+
+    camera(320, 320);
+    EXPECT_EQ(raster_Visibility(triangle(middle)), nullptr) << "320 / 320 leaves no point inside";
+}
+
+TEST_F(Raster, CreateEdgesRowsAndTopVertex)
+{
+    RasterVertex q[4] = {};
+    RasterCell l[4];
+    auto link = [&](int n, const float (*p)[2]) {
+        for (int i = 0; i < n; i++) {
+            q[i].sx = p[i][0], q[i].sy = p[i][1];
+            l[i].vertex = &q[i];
+            l[i].next = i < n - 1 ? &l[i + 1] : nullptr;
+        }
+        return l;
+    };
+    const float thin[3][2] = {{10, 10.2f}, {40, 10.9f}, {20, 10.5f}};
+    EXPECT_EQ(raster_CreateEdges(link(3, thin)), 0) << "10.2 .. 10.9 covers no row";
+
+    // Two vertices share the top; the first in list order is the top, so
+    // the right list walks 1 -> 2 -> 3 -> 4 and keeps two edges.
+    const float dart[4][2] = {{10, 5}, {20, 10}, {30, 5}, {20, 30}};
+    ASSERT_EQ(raster_CreateEdges(link(4, dart)), 1);
+    EXPECT_EQ(red_num, 2);
+    EXPECT_EQ(red[0].x, 10 << 16);
+    EXPECT_EQ(red[0].first, 5);
+    EXPECT_EQ(red[0].rows, 5);
+    EXPECT_EQ(red[0].step, 2 << 16);
+    EXPECT_EQ(led_num, 1);
+    EXPECT_EQ(led[0].x, 10 << 16);
+    EXPECT_EQ(led[0].rows, 25);
+
+    const float wild[3][2] = {{NAN, 5}, {20, 10}, {30, 50}};
+    EXPECT_EQ(raster_CreateEdges(link(3, wild)), 0) << "a projection that is not a number";
+}
+
+// Texture fills: a 64-wide texture whose texel is its column, rows 0..3.
+class RasterSpan : public Raster {
+protected:
+    std::vector<unsigned char> tex = std::vector<unsigned char>(64 * 4);
+    RasterVertex s[3] = {};
+    RasterCell sl[3];
+
+    void SetUp() override
+    {
+        Raster::SetUp();
+        for (int y = 0; y < 4; y++)
+            for (int x = 0; x < 64; x++) tex[y * 64 + x] = (unsigned char)(x + 64 * y);
+        raster_Texture = tex.data();
+        raster_TextureWidth = 64;
+        raster_TextureHeight = 4;
+    }
+    // Gradients from three projected corners (sx, sy, Z, u, v).
+    void gradients(const float p[3][5])
+    {
+        for (int i = 0; i < 3; i++) {
+            s[i] = RasterVertex{};
+            s[i].sx = p[i][0], s[i].sy = p[i][1], s[i].Z = p[i][2], s[i].u = p[i][3], s[i].v = p[i][4];
+            sl[i].vertex = &s[i];
+            sl[i].next = i < 2 ? &sl[i + 1] : nullptr;
+        }
+        ASSERT_EQ(raster_TextureInit(sl), 1);
+    }
+    std::vector<unsigned char> span(float x, int n)
+    {
+        std::vector<unsigned char> out(n + 1, 0xEE);
+        raster_TextureSpan(ucol(x), vcol(x), zcol(x), n, out.data());
+        return out;
+    }
+    // u/Z, v/Z and 1/Z at column x of corner 0's row, with the steps du, dv, dz.
+    float ucol(float x) { return s[0].u / s[0].Z + (x - s[0].sx) * du; }
+    float vcol(float x) { return s[0].v / s[0].Z + (x - s[0].sx) * dv; }
+    float zcol(float x) { return 1 / s[0].Z + (x - s[0].sx) * dz; }
+    float du = 0, dv = 0, dz = 0;
+};
+
+TEST_F(RasterSpan, ColumnWrapsAndRowIsClamped)
+{
+    struct Case {
+        float u, v;
+        unsigned char texel;
+    } cases[] = {
+        {70.5f, 0, 6},          // column 70 wraps to 6
+        {3, 100, 3 + 64 * 3},   // past the last row: the last row
+        {3, -5, 3},             // above row 0: row 0
+    };
+    for (const Case& c : cases) {
+        const float flat[3][5] = {{0, 0, 1, c.u, c.v}, {100, 0, 1, c.u, c.v}, {0, 100, 1, c.u, c.v}};
+        gradients(flat);
+        du = dv = dz = 0;
+        std::vector<unsigned char> out = span(0, 20);
+        for (int i = 0; i < 20; i++) EXPECT_EQ(out[i], c.texel) << "u=" << c.u << " v=" << c.v << " pixel " << i;
+        EXPECT_EQ(out[20], 0xEE) << "nothing past the span";
+    }
+}
+
+TEST_F(RasterSpan, ExactSamplesEverySixteenPixels)
+{
+    // u runs 0 .. 240 across 48 pixels while 1/Z halves: the texel at an
+    // exact sample is the perspective-correct column.
+    const float persp[3][5] = {{0, 0, 1, 0, 0}, {48, 0, 2, 240, 0}, {0, 48, 1, 0, 0}};
+    gradients(persp);
+    du = (240.0f / 2) / 48, dz = (0.5f - 1) / 48, dv = 0;
+    auto exact = [&](int x) { return ((int)(ucol(x) * (65536 / zcol(x))) >> 16) & 63; };
+    std::vector<unsigned char> sixteen = span(0, 16);
+    EXPECT_EQ(sixteen[0], exact(0));
+    EXPECT_EQ(sixteen[16], 0xEE);
+    std::vector<unsigned char> seventeen = span(0, 17);
+    EXPECT_EQ(std::vector<unsigned char>(seventeen.begin(), seventeen.begin() + 16),
+              std::vector<unsigned char>(sixteen.begin(), sixteen.begin() + 16))
+        << "the first 16 pixels are one run";
+    EXPECT_EQ(seventeen[16], exact(16)) << "the remainder starts on an exact sample";
+    // Linear in between: with perspective the middle of a run differs from the exact column.
+    EXPECT_NE(seventeen[8], exact(8));
+}
+
+TEST_F(RasterSpan, TexturePolygonFillsInsideTheFrame)
+{
+    const float tri[3][3] = {{-1, -1, 10}, {1, -1, 10}, {0, 1, 10}};
+    RasterCell* l = triangle(tri);
+    v[0].u = 5, v[1].u = 5, v[2].u = 5;
+    ASSERT_EQ(raster_TexturePolygon(l, 64, 4, tex.data()), 1);
+    int drawn = 0;
+    for (unsigned char p : frame) drawn += p == 5;
+    EXPECT_GT(drawn, 1500);   // about half of a 64 x 64 box
+    EXPECT_EQ(frame[100 * 320 + 160], 5);
+    EXPECT_EQ(frame[0], 7);
+    EXPECT_EQ(raster_TexturePolygon(triangle(tri), 48, 4, tex.data()), 0) << "unsupported width";
+}
+
+TEST_F(Raster, FlatFillUsesTheLowByte)
+{
+    RasterVertex q[3] = {};
+    RasterCell l[3];
+    const float p[3][2] = {{2, 2}, {18, 2}, {2, 18}};
+    for (int i = 0; i < 3; i++) {
+        q[i].sx = p[i][0], q[i].sy = p[i][1];
+        l[i].vertex = &q[i];
+        l[i].next = i < 2 ? &l[i + 1] : nullptr;
+    }
+    std::vector<unsigned char> out(20 * 20, 0);
+    ASSERT_EQ(raster_FlatPolygon(l, 0x1FF, 20, out.data()), 1);
+    EXPECT_EQ(out[5 * 20 + 5], 0xFF);
+    EXPECT_EQ(out[2 * 20 + 2], 0) << "column a + 1 onward; row ceil(2) is drawn from column 3";
+    EXPECT_EQ(out[2 * 20 + 3], 0xFF);
+    EXPECT_EQ(out[19 * 20 + 19], 0);
+
+    const float same[3][2] = {{2.2f, 2}, {2.7f, 2}, {2.5f, 18}};
+    for (int i = 0; i < 3; i++) q[i].sx = same[i][0], q[i].sy = same[i][1];
+    std::vector<unsigned char> none(20 * 20, 0);
+    raster_FlatPolygon(l, 9, 20, none.data());
+    EXPECT_EQ(std::count(none.begin(), none.end(), 9), 0) << "left and right in one column draw nothing";
+}
+
+TEST_F(Raster, GouraudRampsAcrossTheSpan)
+{
+    const float tri[3][3] = {{-1, -1, 10}, {1, -1, 10}, {-1, 1, 10}};
+    RasterCell* l = triangle(tri);
+    v[0].u = 0, v[1].u = 1, v[2].u = 0;   // intensity 0 at the left, 255 at the right
+    ASSERT_EQ(raster_GouraudPolygon(l, 0, nullptr), 1);
+    int row = 100 + 25;
+    int prev = -1, seen = 0;
+    for (int x = 0; x < 320; x++) {
+        int p = frame[row * 320 + x];
+        if (p == 7) continue;
+        EXPECT_GE(p, prev);
+        prev = p;
+        seen++;
+    }
+    EXPECT_GT(seen, 5);
+    EXPECT_GT(prev, 0);
+}
