@@ -33,7 +33,7 @@ struct KeyBytes {
         b.insert(b.end(), name.begin(), name.end());
     }
     // A key at p with time t; control points o (outgoing) and i (incoming); segment end e.
-    void key(const float p[3], float t, const float o[3], const float i[3], float e)
+    void bezier(const float p[3], float t, const float o[3], const float i[3], float e)
     {
         u8(1);
         for (int k = 0; k < 3; k++) f32(p[k]);
@@ -45,7 +45,7 @@ struct KeyBytes {
     void key(float x, float y, float z, float t, float e)
     {
         const float p[3] = {x, y, z};
-        key(p, t, p, p, e);
+        bezier(p, t, p, p, e);
     }
     void end() { u8(0); }
 };

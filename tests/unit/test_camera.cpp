@@ -154,8 +154,8 @@ TEST(KeyFramer, SegmentEndsNegateY)
 {
     KeyBytes k = one_Track(0, 100);
     const float a[3] = {0, 1, 0}, ao[3] = {3, 5, 7}, ni[3] = {9, 9, 9}, n[3] = {10, 2, 20};
-    k.key(a, 0, ao, ao, 50);
-    k.key(n, 10, n, ni, 50);
+    k.bezier(a, 0, ao, ao, 50);
+    k.bezier(n, 10, n, ni, 50);
     k.end();
     k.key(0, 0, 1000, 0, 100);
     k.end();

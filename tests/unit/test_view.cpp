@@ -1,0 +1,355 @@
+// The BSP world: loading into slots, refusing damaged worlds, drawing back to
+// front along the camera path, lightmaps and their checks.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "dat.h"
+#include "keyframer_bytes.h"
+#include "pack_fixture.h"
+#include "view.h"
+#include "world_bytes.h"
+
+static std::string str(const std::vector<uint8_t>& b)
+{
+    return std::string(b.begin(), b.end());
+}
+
+static void put_Be(std::string& s, uint32_t v)
+{
+    for (int i = 3; i >= 0; i--) s += char(v >> (8 * i));
+}
+
+// A grey PNG of one level.
+static std::string grey_Png(int w, int h, int level)
+{
+    std::string raw;
+    for (int y = 0; y < h; y++) raw += '\0' + std::string(w, (char)level);
+    uLongf n = compressBound(raw.size());
+    std::string z(n, '\0');
+    compress((Bytef*)z.data(), &n, (const Bytef*)raw.data(), raw.size());
+    z.resize(n);
+    std::string png = "\x89PNG\r\n\x1a\n";
+    auto chunk = [&](const char* type, const std::string& body) {
+        put_Be(png, (uint32_t)body.size());
+        std::string typed = type + body;
+        png += typed;
+        put_Be(png, (uint32_t)crc32(0, (const Bytef*)typed.data(), (uInt)typed.size()));
+    };
+    std::string head;
+    put_Be(head, w);
+    put_Be(head, h);
+    head += std::string("\x08\x00\x00\x00\x00", 5);
+    chunk("IHDR", head);
+    chunk("IDAT", z);
+    chunk("IEND", "");
+    return png;
+}
+
+// A camera at the origin looking down +z for frames 10..20.
+static std::string still_Camera()
+{
+    KeyBytes k;
+    k.header(10, 20, 1);
+    k.track("");
+    k.key(0, 0, 0, 0, 100);
+    k.end();
+    k.key(0, 0, 10, 0, 100);
+    k.end();
+    return str(k.b);
+}
+
+class Scene : public PackDir {
+protected:
+    std::vector<unsigned char> frame = std::vector<unsigned char>(160 * 100);
+
+    void pack(const std::vector<PackMember>& members)
+    {
+        write("p.dat", make_Pack(members));
+        dat_Init("p.dat");
+    }
+    int draw(int slot, float f)
+    {
+        std::fill(frame.begin(), frame.end(), 200);
+        run_Scene(slot, f, 160, -160, frame.data(), 160, 100);
+        return frame[50 * 160 + 80];
+    }
+};
+
+// Three triangles across the view at depths 5, 10 and 15, each with its own
+// lightmap level. The root holds the middle one (facing -z); the near one
+// lies in front of it, the far one behind.
+static std::string stacked_World(int width = 16)
+{
+    WorldBytes w;
+    std::vector<float> xyz;
+    for (float z : {10.0f, 5.0f, 15.0f}) xyz.insert(xyz.end(), {-20, -20, z, 20, -20, z, 0, 20, z});
+    w.header(xyz);
+    const float mid[4] = {0, 0, -1, 10}, near[4] = {0, 0, -1, 5}, far[4] = {0, 0, -1, 15};
+    const int c0[9] = {1, 1, 0, 8, 1, 1, 1, 8, 2}, c1[9] = {1, 1, 3, 8, 1, 4, 1, 8, 5}, c2[9] = {1, 1, 6, 8, 1, 7, 1, 8, 8};
+    w.polygon(0, width, 16, mid, c0);
+    w.children(true, true);
+    w.polygon(1, width, 16, near, c1);   // front: the eye's side of the root plane
+    w.children(false, false);
+    w.polygon(2, width, 16, far, c2);
+    w.children(false, false);
+    return str(w.b);
+}
+
+static std::vector<PackMember> stacked_Pack(const std::string& world, const std::string& keys)
+{
+    return {{"w.bsp", world}, {"k.key", keys}, {"map0000.png", grey_Png(16, 16, 100)},
+            {"map0001.png", grey_Png(16, 16, 50)}, {"map0002.png", grey_Png(16, 16, 150)}};
+}
+
+// A camera at (0, 0, z) looking down +z for frames 10..20.
+static std::string camera_At(float z)
+{
+    KeyBytes k;
+    k.header(10, 20, 1);
+    k.track("");
+    k.key(0, 0, z, 0, 100);
+    k.end();
+    k.key(0, 0, z + 10, 0, 100);
+    k.end();
+    return str(k.b);
+}
+
+TEST_F(Scene, DrawsBackToFront)
+{
+    struct Case {
+        float eye;
+        int centre;
+        const char* why;
+    } cases[] = {
+        {0, 50, "in front of all three: far, middle, near, the near one last"},
+        {7.5f, 100, "between near and middle: the near one is behind the eye"},
+        {12.5f, 150, "behind the root's plane: only the far one faces the eye"},
+    };
+    for (const Case& c : cases) {
+        pack(stacked_Pack(stacked_World(), camera_At(c.eye)));
+        ASSERT_EQ(init_Scene(0, "w.bsp", "k.key"), 1);
+        EXPECT_EQ(draw(0, 15), c.centre) << c.why;
+    }
+}
+
+TEST_F(Scene, NoCameraBeforeTheRangeLastCameraAfterIt)
+{
+    pack(stacked_Pack(stacked_World(), still_Camera()));
+    ASSERT_EQ(init_Scene(0, "w.bsp", "k.key"), 1);
+    EXPECT_EQ(draw(0, 9), 200) << "before the range there is no camera: nothing drawn";
+    EXPECT_EQ(draw(0, 10), 50);
+    EXPECT_EQ(draw(0, 25), 50) << "after the range the last camera stays";
+}
+
+static BspPolygon* first_Polygon(int slot)
+{
+    return world[slot]->root->polygons->polygon;
+}
+
+TEST_F(Scene, LightmapNamesCarryTheSlot)
+{
+    WorldBytes w;
+    w.header({-20, -20, 10, 20, -20, 10, 0, 20, 10});
+    const float plane[4] = {0, 0, -1, 10};
+    const int c[9] = {1, 1, 0, 8, 1, 1, 1, 8, 2};
+    w.polygon(7, 16, 8, plane, c);
+    w.polygon(8, 16, 8, plane, c);
+    w.children(false, false);
+    pack({{"w.bsp", str(w.b)}, {"k.key", still_Camera()}, {"map1007.png", grey_Png(16, 8, 77)},
+          {"map0007.png", grey_Png(16, 8, 1)}});
+    ASSERT_EQ(init_Scene(1, "w.bsp", "k.key"), 1);
+    BspPolygon* p = first_Polygon(1);
+    EXPECT_EQ(p->lightmap, 7);
+    ASSERT_TRUE(p->image) << "slot 1, lightmap 7: map1007.png";
+    EXPECT_EQ(p->image->pixels[0], 77);
+    EXPECT_EQ(world[1]->root->polygons->next->polygon->image, nullptr) << "map1008.png is missing: drawn black";
+    EXPECT_EQ(draw(1, 10), 0) << "the missing lightmap, read last, is drawn black over the first";
+}
+
+TEST_F(Scene, SlotsAndMissingMembersAreRefused)
+{
+    pack(stacked_Pack(stacked_World(), still_Camera()));
+    EXPECT_EQ(init_Scene(10, "w.bsp", "k.key"), 0);
+    EXPECT_EQ(init_Scene(-1, "w.bsp", "k.key"), 0);
+    EXPECT_EQ(init_Scene(2, "w.bsp", "none.key"), 0);
+    EXPECT_EQ(init_Scene(2, "none.bsp", "k.key"), 0);
+    EXPECT_EQ(init_Scene(2, "w.bsp", "k.key"), 1);
+    run_Scene(12, 15, 160, -160, frame.data(), 160, 100);   // no such slot: nothing happens
+}
+
+TEST_F(Scene, UnusableLightmapsDrawBlack)
+{
+    struct Case {
+        const char* name;
+        int width;
+        int expect;
+    } cases[] = {
+        {"stated size as the picture", 16, 50},
+        {"picture narrower than stated", 32, 0},
+        {"width not a power of two", 24, 0},
+    };
+    for (const Case& c : cases) {
+        pack(stacked_Pack(stacked_World(c.width), still_Camera()));
+        ASSERT_EQ(init_Scene(0, "w.bsp", "k.key"), 1);
+        EXPECT_EQ(draw(0, 15), c.expect) << c.name;
+    }
+}
+
+TEST_F(Scene, EyeNearTheFirstPlaneDrawsOnlyFacingPolygons)
+{
+    // Two triangles in one node, left and right of the centre at z = 10. The
+    // first one's plane is x = -d, so the eye at the origin is d from it;
+    // the second faces the eye.
+    struct Case {
+        float d;
+        bool leftDrawn;
+    } cases[] = {{0.005f, false}, {-0.005f, false}, {0.02f, true}, {-0.02f, false}};
+    for (const Case& c : cases) {
+        WorldBytes w;
+        w.header({-20, -10, 10, -0.5f, -10, 10, -0.5f, 10, 10, 0.5f, -10, 10, 20, -10, 10, 0.5f, 10, 10});
+        const float first[4] = {1, 0, 0, c.d}, facing[4] = {0, 0, -1, 10};
+        const int left[9] = {1, 1, 0, 8, 1, 1, 1, 8, 2}, right[9] = {1, 1, 3, 8, 1, 4, 1, 8, 5};
+        w.polygon(0, 16, 16, first, left);
+        w.polygon(1, 16, 16, facing, right);
+        w.children(false, false);
+        pack({{"w.bsp", str(w.b)}, {"k.key", still_Camera()}});
+        ASSERT_EQ(init_Scene(0, "w.bsp", "k.key"), 1);
+        draw(0, 15);
+        EXPECT_EQ(frame[50 * 160 + 40] == 0, c.leftDrawn) << "d=" << c.d;
+        EXPECT_EQ(frame[50 * 160 + 120], 0) << "the facing polygon is always drawn, d=" << c.d;
+    }
+}
+
+TEST(SceneCorners, SecondAndThirdMoveOneTexelTowardEachOther)
+{
+    struct Case {
+        int second, third, second_after, third_after;
+    } cases[] = {{0, 63, 1, 62}, {63, 63, 64, 64}, {10, 5, 9, 6}, {4, 5, 5, 6}};
+    for (const Case& c : cases) {
+        WorldVertex wv[3] = {{0, 1, 2, 3}, {1, 4, 5, 6}, {2, 7, 8, 9}};
+        // The list holds corner 3, 2, 1 of the file: vertices 0, 1, 2 as drawn.
+        VertexRef r2 = {c.third, c.third + 100, &wv[2], nullptr};
+        VertexRef r1 = {c.second, c.second + 100, &wv[1], &r2};
+        VertexRef r0 = {40, 140, &wv[0], &r1};
+        BspPolygon p = {};
+        p.corners = &r0;
+        RasterVertex v[3];
+        polygon_Vertices(&p, v);
+        EXPECT_FLOAT_EQ(v[0].u, 40);
+        EXPECT_FLOAT_EQ(v[1].u, c.second_after) << c.second << "," << c.third;
+        EXPECT_FLOAT_EQ(v[2].u, c.third_after) << c.second << "," << c.third;
+        EXPECT_FLOAT_EQ(v[1].v, c.second_after + 100);
+        EXPECT_FLOAT_EQ(v[2].v, c.third_after + 100);
+        EXPECT_FLOAT_EQ(v[1].x, 4);
+        EXPECT_FLOAT_EQ(v[2].z, 9);
+    }
+}
+
+static World* read_Bytes(const std::string& b)
+{
+    FILE* f = fmemopen((void*)b.data(), b.size(), "rb");
+    if (!f) return nullptr;
+    World* w = read_World(f);
+    fclose(f);
+    return w;
+}
+
+TEST(WorldFile, DamagedWorldsAreRefused)
+{
+    std::string good = stacked_World();
+    World* w = read_Bytes(good);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->count, 9);
+    ASSERT_TRUE(w->root->front && w->root->back);
+    EXPECT_FLOAT_EQ(w->root->front->polygons->polygon->d, 5);
+    free_World(w);
+    for (size_t n = 0; n < good.size(); n++) EXPECT_EQ(read_Bytes(good.substr(0, n)), nullptr) << "cut at " << n;
+
+    const float plane[4] = {0, 0, -1, 10};
+    struct Case {
+        const char* name;
+        int count;
+        int index;
+        bool polygon;
+    } cases[] = {
+        {"vertex index -1", 3, -1, true},
+        {"vertex index N", 3, 3, true},
+        {"node without polygons", 3, 0, false},
+        {"negative vertex count", -1, 0, true},
+    };
+    for (const Case& c : cases) {
+        WorldBytes b;
+        for (int i = 0; i < 6; i++) b.f32(0);
+        b.i32(c.count);
+        for (int i = 0; i < 9 && c.count > 0; i++) b.f32((float)i);
+        const int corners[9] = {0, 0, 0, 1, 0, 1, 0, 1, c.index};
+        if (c.polygon) b.polygon(0, 16, 16, plane, corners);
+        b.children(false, false);
+        EXPECT_EQ(read_Bytes(str(b.b)), nullptr) << c.name;
+    }
+
+    WorldBytes huge;
+    for (int i = 0; i < 6; i++) huge.f32(0);
+    huge.i32(0x7FFFFFFF);
+    huge.f32(1);
+    EXPECT_EQ(read_Bytes(str(huge.b)), nullptr) << "a vertex count beyond the file";
+
+    for (int depth : {500, 600}) {
+        WorldBytes deep;
+        deep.header({0, 0, 0, 1, 0, 0, 0, 1, 0});
+        const int corners[9] = {0, 0, 0, 1, 0, 1, 0, 1, 2};
+        for (int i = 0; i < depth; i++) {
+            deep.polygon(0, 16, 16, plane, corners);
+            deep.children(i + 1 < depth, false);
+        }
+        World* d = read_Bytes(str(deep.b));
+        EXPECT_EQ(d != nullptr, depth == 500) << "a chain of " << depth << " nodes";
+        free_World(d);
+    }
+}
+
+// The show's writers make a world and a path; the engine loads them from a
+// pack and draws every tenth frame of the path.
+TEST_F(Scene, BuiltWorldRendersAlongItsPath)
+{
+    write("w.txt",
+          "texel 0.5\ntile 8\nambient 30\nroom -12 0 -12 12 6 12\npillar -2 0 -2 2 6 2\n"
+          "pillar 6 0 6 8 6 8\nlight 0 5 8 200 8\nlight -8 5 -8 150 8\n");
+    write("c.txt",
+          "frames 0 100\neye 0 9 3 0\neye 50 -9 2 0\neye 100 9 3 0\n"
+          "target 0 0 2 6\ntarget 50 0 2 -6\ntarget 100 0 2 6\n");
+    std::filesystem::create_directory("out");
+    ASSERT_EQ(std::system(MORVEK_BSPWRITE " w.txt out world.bsp 4 > /dev/null"), 0);
+    ASSERT_EQ(std::system(MORVEK_CAMWRITE " c.txt out/path.key > /dev/null"), 0);
+    ASSERT_EQ(std::system(MORVEK_DATPACK " p.dat out > /dev/null"), 0);
+    dat_Init("p.dat");
+    ASSERT_EQ(init_Scene(4, "world.bsp", "path.key"), 1);
+    int polygons = 0, lit = 0;
+    std::vector<BspNode*> stack = {world[4]->root};
+    while (!stack.empty()) {
+        BspNode* n = stack.back();
+        stack.pop_back();
+        ASSERT_TRUE(n->polygons);
+        for (BspCell* c = n->polygons; c; c = c->next) polygons++, lit += c->polygon->image != nullptr;
+        if (n->front) stack.push_back(n->front);
+        if (n->back) stack.push_back(n->back);
+    }
+    EXPECT_GT(polygons, 50);
+    EXPECT_EQ(lit, polygons) << "every polygon has its lightmap";
+    std::vector<unsigned char> previous;
+    for (int f = 0; f <= 100; f += 10) {
+        std::fill(frame.begin(), frame.end(), 1);
+        run_Scene(4, (float)f, 160, -160, frame.data(), 160, 100);
+        int inner = 0;
+        for (int y = 2; y < 100; y++)
+            for (int x = 2; x < 160; x++) inner += frame[y * 160 + x] == 1;
+        EXPECT_EQ(inner, 0) << "frame " << f << ": inside a closed room every pixel in the frustum is drawn";
+        EXPECT_NE(frame, previous) << "frame " << f;
+        previous = frame;
+    }
+}
