@@ -1,0 +1,39 @@
+#include "plg_screen.h"
+
+#include "convert.h"
+#include "video.h"
+
+Screen::Screen(Script* s, PlugIn* next) : Stream(s, next)
+{
+    plg_Printf(" -> %s:%s(%s) ", s->label, s->type, s->params);
+    xres = plg_Int(s->num_Parse(" xres=", 320));
+    yres = plg_Int(s->num_Parse(" yres=", 240));
+    x = plg_Int(s->num_Parse(" x=", 0));
+    y = plg_Int(s->num_Parse(" y=", 0));
+    w = plg_Int(s->num_Parse(" w=", xres));
+    h = plg_Int(s->num_Parse(" h=", yres));
+    in = s->plg_Parse(" in=");
+    if (xres < 1 || yres < 1) Error("screen size must be at least 1x1");
+    // The glue presents w * h bytes from row y read with pitch w: they must
+    // lie inside the xres * yres image pulled.
+    if (y < 0 || w < 1 || h < 1 || (long long)w * (y + (long long)h) > (long long)xres * yres)
+        Error("screen region outside the image");
+    plg_Printf("-> (%dx%d)\n", xres, yres);
+}
+
+Gfx* Screen::Plug(int width, int)
+{
+    if (width == 0) {
+        plg_Stream(in, xres, yres);
+        return nullptr;
+    }
+    video_Init(xres, yres);
+    Gfx* image = plg_Stream(in, xres, yres);
+    video_Blit(image, plg_Shade, x, y, w, h);
+    return nullptr;
+}
+
+Screen::~Screen()
+{
+    video_Done();
+}

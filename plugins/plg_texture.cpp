@@ -1,0 +1,24 @@
+#include "plg_texture.h"
+
+Texture::Texture(Script* s, PlugIn* next) : Stream(s, next)
+{
+    plg_Printf(" -> %s:%s(%s) ", s->label, s->type, s->params);
+    char* name = s->str_Parse(" in=");
+    picture = gfx_Load(name);
+    if (!picture) Script::Error("texture '%s' not found", name);
+    plg_Printf("-> (%s)\n", name);
+}
+
+Gfx* Texture::Plug(int w, int h)
+{
+    if (picture->width == w && picture->height == h) return picture;
+    Gfx* scaled = gfx_Init(w, h);
+    gfx_Resize(picture, scaled);
+    gfx_Done(picture);
+    return picture = scaled;
+}
+
+Texture::~Texture()
+{
+    gfx_Done(picture);
+}

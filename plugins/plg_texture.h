@@ -1,0 +1,15 @@
+// "texture": a still picture from the data pack, rescaled in place to the
+// size each request asks for.
+#pragma once
+
+#include "morvek.h"
+
+class Texture : public Stream {
+public:
+    Gfx* picture;
+
+    Texture(Script* s, PlugIn* next);
+    using Stream::Plug;
+    Gfx* Plug(int w, int h) override;
+    ~Texture() override;
+};
