@@ -1,0 +1,77 @@
+#include "fake_glue.h"
+
+#include "morvek.h"
+#include "musicapi.h"
+#include "video.h"
+
+FakeShow fake;
+static long fake_clock = 0;
+
+static clock_t read_Clock()
+{
+    return fake_clock;
+}
+
+void fake_Reset()
+{
+    fake = FakeShow();
+    fake.position = [](int) { return 0; };
+    fake.sync = [](int) { return 0; };
+    fake_clock = 1000000;
+    plg_Clock = read_Clock;
+}
+
+int video_Init(int w, int h)
+{
+    fake.calls.push_back("video_Init " + std::to_string(w) + "x" + std::to_string(h));
+    return 1;
+}
+
+int video_Blit(Gfx*, int shade, int, int, int w, int)
+{
+    fake.frames.push_back({w, shade, fake_clock / 1e6});
+    fake_clock += fake.clock_step;
+    if (fake.music_frames >= 0) fake.music_frames++;
+    return 1;
+}
+
+int video_Kbhit()
+{
+    int n = (int)fake.frames.size();
+    return n == fake.escape_at || n >= fake.max_frames;
+}
+
+int video_Done()
+{
+    fake.calls.push_back("video_Done");
+    return 1;
+}
+
+int MUSIC_init(const char* file)
+{
+    fake.calls.push_back(std::string("MUSIC_init ") + file);
+    return 1;
+}
+
+int MUSIC_play()
+{
+    fake.calls.push_back("MUSIC_play");
+    fake.music_frames = 0;
+    return 1;
+}
+
+int MUSIC_getPosition()
+{
+    return fake.position(fake.music_frames);
+}
+
+int MUSIC_sync()
+{
+    return fake.sync(fake.music_frames);
+}
+
+int MUSIC_done()
+{
+    fake.calls.push_back("MUSIC_done");
+    return 1;
+}
