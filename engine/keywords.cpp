@@ -13,6 +13,9 @@
 #include "plg_voxel.h"
 #include "text.h"
 #include "warper.h"
+#include "plg_mpeg.h"
+#include "plg_screen.h"
+#include "plg_texture.h"
 
 template <class T>
 static PlugIn* make(Script* s, PlugIn* next)
@@ -29,8 +32,8 @@ static const Keyword keywords[] = {
     {"loop", nullptr},
     {"mapper", make<Mapper>},
     {"object", nullptr},
-    {"texture", nullptr},
-    {"screen", nullptr},
+    {"texture", make<Texture>},
+    {"screen", make<Screen>},
     {"mirror", nullptr},
     {"zoomer", nullptr},
     {"oscilator", make<Oscilator>},
@@ -49,7 +52,7 @@ static const Keyword keywords[] = {
     {"warper", make<Warper>},
     {"warper", nullptr},
     {"scene", nullptr},
-    {"mpeg", nullptr},
+    {"mpeg", make<MPEG>},
 };
 
 PlugIn* plg_Build(const char* keyword, Script* s, PlugIn* next)
