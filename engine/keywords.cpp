@@ -10,12 +10,12 @@
 #include "path.h"
 #include "plazma.h"
 #include "plg_mapper.h"
+#include "plg_mpeg.h"
+#include "plg_texture.h"
 #include "plg_voxel.h"
+#include "screen.h"
 #include "text.h"
 #include "warper.h"
-#include "plg_mpeg.h"
-#include "plg_screen.h"
-#include "plg_texture.h"
 
 template <class T>
 static PlugIn* make(Script* s, PlugIn* next)
@@ -43,14 +43,10 @@ static const Keyword keywords[] = {
     {"voxel", make<Voxel>},
     {"path", make<Path>},
     {"key", make<KeyB>},
-    {"light", make<Light>},
-    {"light", nullptr},
-    {"plazma", make<Plazma>},
-    {"plazma", nullptr},
-    {"text", make<Text>},
-    {"text", nullptr},
     {"warper", make<Warper>},
-    {"warper", nullptr},
+    {"light", make<Light>},
+    {"plazma", make<Plazma>},
+    {"text", make<Text>},
     {"scene", nullptr},
     {"mpeg", make<MPEG>},
 };

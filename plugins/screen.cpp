@@ -1,4 +1,4 @@
-#include "plg_screen.h"
+#include "screen.h"
 
 #include "convert.h"
 #include "video.h"
