@@ -35,7 +35,7 @@ Gfx* MPEG::Plug(int w, int h)
     float t = ((float)plg_Clock() - plg_Time) * plg_Freq * (float)prog_ClockFactor;
     if (t > 0 && frames / t < 10.0f) {
         frames++;
-        if (!MPEG_Run(frame->pixels)) {
+        if (!MPEG_Run(frame->pixels, frame->width, frame->height)) {
             MPEG_Close();
             int width, height;
             open_Video(&width, &height);

@@ -107,12 +107,16 @@ TEST_F(Driver, EndFadeAfterPosition31AndShutDownOrder)
     ASSERT_FALSE(end.empty());
     EXPECT_GT(end.back().shade, -255);
     EXPECT_LT(end.back().shade, -200);
-    ASSERT_GE(fake.calls.size(), 4u);
-    EXPECT_EQ(fake.calls[0], "video_Init 640x300");
-    EXPECT_EQ(fake.calls[1], "MUSIC_init ralvento.xm");
-    EXPECT_EQ(fake.calls[2], "MUSIC_play");
-    EXPECT_EQ(fake.calls[3], "MUSIC_done");
-    EXPECT_EQ(fake.calls[4], "video_Done");   // the first screen deleted closes the display
+    // The screens' own video_Init calls (each frame) do nothing once open.
+    std::vector<std::string> calls = {fake.calls[0]};
+    for (size_t i = 1; i < fake.calls.size(); i++)
+        if (fake.calls[i].rfind("video_Init", 0) != 0) calls.push_back(fake.calls[i]);
+    ASSERT_GE(calls.size(), 5u);
+    EXPECT_EQ(calls[0], "video_Init 640x300");
+    EXPECT_EQ(calls[1], "MUSIC_init ralvento.xm");
+    EXPECT_EQ(calls[2], "MUSIC_play");
+    EXPECT_EQ(calls[3], "MUSIC_done");
+    EXPECT_EQ(calls[4], "video_Done");   // the first screen deleted closes the display
     EXPECT_NE(out.find(" -> plg_Compile(morvek.plg);\n -> plg_Compile(intro.plg);\n"), std::string::npos);
     EXPECT_EQ(out.rfind("\n=== OOP-Morvek32b (Linux/v0.7", 0), 0u);
 }
