@@ -27,9 +27,14 @@ int video_Init(int w, int h)
     return 1;
 }
 
-int video_Blit(Gfx*, int shade, int, int, int w, int)
+void fake_Advance(long microseconds)
 {
-    fake.frames.push_back({w, shade, fake_clock / 1e6});
+    fake_clock += microseconds;
+}
+
+int video_Blit(Gfx* image, int shade, int x, int y, int w, int h)
+{
+    fake.frames.push_back({w, shade, fake_clock / 1e6, x, y, h, image->width, image->height});
     fake_clock += fake.clock_step;
     if (fake.music_frames >= 0) fake.music_frames++;
     return 1;

@@ -10,6 +10,8 @@ struct FakeFrame {
     int part;    // the presenting screen's xres (the test scripts give part n xres n + 1)
     int shade;
     double t;    // seconds of fake processor time when it was shown
+    int x, y, h;  // the rest of the region handed over
+    int image_w, image_h;
 };
 
 struct FakeShow {
@@ -26,3 +28,4 @@ struct FakeShow {
 
 extern FakeShow fake;
 void fake_Reset();
+void fake_Advance(long microseconds);   // moves the fake processor clock

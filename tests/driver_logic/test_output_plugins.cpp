@@ -1,0 +1,152 @@
+// The plug-ins at the ends of a graph: Screen (presenting, warm-up, region
+// checks), Texture (rescaling in place) and MPEG (pacing by the show clock,
+// looping by reopening, output copies).
+#include <gtest/gtest.h>
+
+#include "fake_glue.h"
+#include "dat.h"
+#include "pack_fixture.h"
+#include "../../tools/common/png.h"
+#include "script_fixture.h"
+
+static std::string read_Fixture(const char* name)
+{
+    return read_File(std::string(MORVEK_SOURCE_DIR) + "/tests/fixtures/mpeg/" + name);
+}
+
+static std::string grey_Png(int w, int h, int level)
+{
+    std::vector<uint8_t> px((size_t)w * h);
+    for (int i = 0; i < w * h; i++) px[i] = (uint8_t)(level + (i % w) * 7 + (i / w) * 3);
+    std::vector<uint8_t> png = tool_EncodePng(w, h, 0, px.data());
+    return std::string(png.begin(), png.end());
+}
+
+class Output : public ScriptDir {
+protected:
+    void SetUp() override
+    {
+        ScriptDir::SetUp();
+        fake_Reset();
+        plg_Freq = 1.0f;
+        plg_Time = 1000000;   // the fake clock's start: t = 0
+        write("ralvento.dat", make_Pack({{"pic.png", grey_Png(40, 30, 10)}, {"ipp.m1v", read_Fixture("ipp.m1v")}}));
+        testing::internal::CaptureStdout();
+        dat_Init("ralvento.dat");
+        testing::internal::GetCapturedStdout();
+    }
+};
+
+TEST_F(Output, ScreenDefaultsAndWarmUp)
+{
+    Script* s = compile("x.plg\nout:screen();\n}\n", "x.plg");
+    PlugIn* out = s->plg_Get("out");
+    EXPECT_EQ(out->Plug(0, 0), nullptr);
+    EXPECT_TRUE(fake.frames.empty());   // the warm-up pull presents nothing
+    EXPECT_EQ(out->Plug(256, 256), nullptr);
+    ASSERT_EQ(fake.frames.size(), 1u);
+    const FakeFrame& f = fake.frames[0];
+    EXPECT_EQ(f.image_w, 320);
+    EXPECT_EQ(f.image_h, 240);
+    EXPECT_EQ(f.x, 0);
+    EXPECT_EQ(f.y, 0);
+    EXPECT_EQ(f.part, 320);
+    EXPECT_EQ(f.h, 240);
+}
+
+TEST_F(Output, ScreenRegionMustLieInsideItsImage)
+{
+    struct Case {
+        const char* params;
+        bool ok;
+    } cases[] = {
+        {"xres=64,yres=48,y=8,h=40", true},
+        {"xres=64,yres=48,y=9,h=40", false},
+        {"xres=64,yres=48,w=32,h=96", true},   // rows of 32 read with pitch 32: still inside
+        {"xres=0", false},
+        {"xres=64,yres=48,w=0", false},
+        {"xres=64,yres=48,y=-1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.params);
+        std::string script = std::string("x.plg\nout:screen(") + c.params + ");\n}\n";
+        if (c.ok) {
+            compile(script, "x.plg")->plg_Get("out");
+            delete chain;
+            chain = nullptr;
+        } else {
+            EXPECT_EXIT(compile(script, "x.plg")->plg_Get("out"), ::testing::ExitedWithCode(1), "");
+        }
+    }
+}
+
+TEST_F(Output, TextureRescalesItsOwnImage)
+{
+    Script* s = compile("x.plg\nt:texture(in=PIC.PNG);\n}\n", "x.plg");
+    PlugIn* t = s->plg_Get("t");
+    Gfx* own = plg_Stream(t, 40, 30);
+    EXPECT_EQ(plg_Stream(t, 40, 30), own);
+    own->pixels[0] = 250;   // drawn into by a later plug-in: carried along
+    Gfx* big = plg_Stream(t, 80, 60);
+    ASSERT_EQ(big->width, 80);
+    EXPECT_EQ(big->pixels[0], 250);
+    EXPECT_EQ(big->pixels[81], 250);
+    EXPECT_EQ(big->pixels[2], 10 + 7);
+    Gfx* back = plg_Stream(t, 40, 30);
+    EXPECT_EQ(back->pixels[0], 250);
+    EXPECT_EQ(back->pixels[40 * 29 + 39], (uint8_t)(10 + 39 * 7 + 29 * 3));
+}
+
+TEST_F(Output, MissingPicturesAndVideosEndTheProgram)
+{
+    EXPECT_EXIT(compile("x.plg\nt:texture(in=none.png);\n}\n", "x.plg")->plg_Get("t"), ::testing::ExitedWithCode(1),
+                "");
+    EXPECT_EXIT(compile("x.plg\nv:mpeg(in=none.m1v);\n}\n", "x.plg")->plg_Get("v"), ::testing::ExitedWithCode(1), "");
+}
+
+// The left level of each 40 by 24 test frame tells which picture it is.
+static int picture_Of(Gfx* g)
+{
+    return (g->pixels[0] - 24 + 16) / 32;
+}
+
+TEST_F(Output, MpegPacingAndLooping)
+{
+    Script* s = compile("x.plg\nv:mpeg(in=ipp.m1v);\n}\n", "x.plg");
+    auto* v = s->plg_Get("v");
+    Gfx* g = plg_Stream(v, 40, 24);
+    EXPECT_EQ(g->pixels[0], 0);   // t = 0: nothing decoded
+    // One time unit later ten decode attempts are due; the first finds the
+    // stream closed and reopens it, the frame stays black.
+    fake_Advance(1000000);
+    std::vector<int> seen;
+    for (int i = 0; i < 40; i++) seen.push_back(picture_Of(plg_Stream(v, 40, 24)));
+    int decoded = 0;
+    for (size_t i = 1; i < seen.size(); i++) decoded += seen[i] != seen[i - 1];
+    EXPECT_EQ(seen[0], picture_Of(g));   // the reopening attempt
+    EXPECT_LE(decoded, 10);
+    EXPECT_GE(decoded, 5);
+    // Far later every request decodes one picture until the end, then the
+    // video starts over.
+    fake_Advance(100000000);
+    std::vector<int> later;
+    for (int i = 0; i < 60; i++) later.push_back(picture_Of(plg_Stream(v, 40, 24)));
+    int max_seen = *std::max_element(later.begin(), later.end());
+    int restarts = 0;
+    for (size_t i = 1; i < later.size(); i++) restarts += later[i] < later[i - 1] && later[i - 1] == max_seen;
+    EXPECT_GE(restarts, 2);
+}
+
+TEST_F(Output, MpegCopiesForOtherSizes)
+{
+    Script* s = compile("x.plg\nv:mpeg(in=ipp.m1v);\n}\n", "x.plg");
+    auto* v = s->plg_Get("v");
+    Gfx* own = plg_Stream(v, 40, 24);
+    Gfx* a = plg_Stream(v, 80, 48);
+    EXPECT_NE(a, own);
+    EXPECT_EQ(a->width, 80);
+    Gfx* b = plg_Stream(v, 20, 12);
+    EXPECT_EQ(b->width, 20);
+    EXPECT_EQ(b->height, 12);
+    EXPECT_EQ(plg_Stream(v, 40, 24), own);
+}
