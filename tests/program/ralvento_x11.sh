@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# morvek-x11 as a user runs it: in a show folder of its own under Xvfb, with
+# a short module and one flat picture per part. Screenshots of the window
+# must show the title, then every part in order (each part's picture has its
+# own level on the left half and black on the right, so the difference of
+# the halves names the part even under a flash or a beat); the program must
+# end by itself with exit code 0 and print the exact start-up trace. Escape
+# during the title and a script error are checked too.
+# Args: build dir, source dir.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+src=$(cd "$2" && pwd)
+if [ -z "${MORVEK_IN_XVFB:-}" ]; then
+  MORVEK_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
+unset SDL_VIDEODRIVER
+work=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+title_level=230
+part_levels=(0 60 85 110 135 160 185 35)   # part 7 lowest: the end fade darkens it past no other part
+sections=(morvek intro komin3d schody valec3d hodiny zena end)
+
+# The show: flat pictures, a script that copies each into a layer every
+# frame, and the test module slowed to about 18 seconds (speed 3 in place of 1).
+mkdir "$work/pack" "$work/show"
+picture() {   # picture NAME LEVEL: 32x16, left half LEVEL, right half black
+  convert -size 32x16 xc:black -fill "rgb($2,$2,$2)" -draw "rectangle 0,0 15,15" -depth 8 "$work/pack/$1"
+}
+picture title.png $title_level
+script=""
+for i in 0 1 2 3 4 5 6 7; do
+  pic=title.png
+  if [ $i -gt 0 ]; then pic=part$i.png; picture $pic ${part_levels[$i]}; fi
+  script+="${sections[$i]}.plg
+output:screen(in=m);
+m:mixer(tex=p,op=2);
+p=texture(in=$pic);
+}
+"
+done
+printf '%s' "$script" >"$work/show/ralvento.plg"
+"$build/tools/datpack" "$work/show/ralvento.dat" "$work/pack" >/dev/null
+"$build/tools/xm" fast "$work/show/ralvento.xm"
+printf '\x03' | dd of="$work/show/ralvento.xm" bs=1 seek=76 conv=notrunc 2>/dev/null
+
+window_Id() { xdotool search --name '^Ralvento / Quarn$' 2>/dev/null | head -1; }
+
+# Left and right half means of the window, as "left right".
+halves() {
+  import -silent -window "$1" "$work/shot.pgm" 2>/dev/null || return 1
+  convert "$work/shot.pgm" -crop 2x1@ +repage -format '%[fx:round(mean*255)] ' info: 2>/dev/null
+}
+
+# Name a sample: t (title), 1..7 (parts), w (white flash), k (black), or -.
+label() {
+  local l=$1 r=$2 d=$(( $1 - $2 )) i
+  [ "$r" -ge 200 ] && { echo w; return; }
+  [ "$l" -le 2 ] && [ "$r" -le 2 ] && { echo k; return; }
+  [ "$l" -ge 254 ] && { echo -; return; }
+  [ $(( d - title_level )) -ge -2 ] && [ $(( d - title_level )) -le 2 ] && { echo t; return; }
+  for i in 1 2 3 4 5 6 7; do
+    [ $(( d - part_levels[i] )) -ge -2 ] && [ $(( d - part_levels[i] )) -le 2 ] && { echo $i; return; }
+  done
+  echo -
+}
+
+# 1. The whole show.
+cd "$work/show"
+"$build/morvek-x11" >"$work/out" 2>"$work/err" &
+pid=$!
+id=""
+for _ in $(seq 100); do id=$(window_Id); [ -n "$id" ] && break; sleep 0.1; done
+[ -n "$id" ] || fail "no window titled 'Ralvento / Quarn'"
+samples=""
+while kill -0 $pid 2>/dev/null; do
+  h=$(halves "$id") || break
+  set -- $h
+  [ $# = 2 ] || break
+  samples+="$(label "$1" "$2") "
+done
+code=0
+wait $pid || code=$?
+[ $code = 0 ] || fail "exit code $code: $(cat "$work/out")"
+echo "samples: $samples"
+
+# A label counts once it is seen twice in a row (fades sweep through levels).
+stable=$(echo "$samples" | tr ' ' '\n' | awk 'NF && $1 == prev && $1 != last { print $1; last = $1 } { prev = $1 }' | tr -d '\n')
+echo "stable: $stable"
+case "$stable" in k*) ;; *) fail "the title does not start black: $stable" ;; esac
+echo "$stable" | grep -q 't.*1.*2.*3.*4.*5.*6.*7' || fail "title and parts 1 to 7 not seen in order: $stable"
+echo "$samples" | grep -q ' w ' || fail "no white flash seen"
+
+expected_trace=" -> dat_InitFileSystem(name=ralvento.dat);"
+for s in "${sections[@]}"; do expected_trace+=$'\n'" -> plg_Compile($s.plg);"; done
+head -3 "$work/out" | grep -q '^=== OOP-Morvek32b (Linux/v0.7, .*) by .*2000$' || fail "banner: $(head -3 "$work/out")"
+[ "$(sed -n '4,12p' "$work/out")" = "$expected_trace" ] || fail "trace: $(cat "$work/out")"
+
+# 2. Escape during the title ends the program before the music starts.
+"$build/morvek-x11" >"$work/out2" 2>"$work/err2" &
+pid=$!
+id=""
+for _ in $(seq 100); do id=$(window_Id); [ -n "$id" ] && break; sleep 0.1; done
+[ -n "$id" ] || fail "no window for the Escape run"
+sleep 1
+xdotool windowfocus "$id" 2>/dev/null || true
+xdotool key Escape
+start=$SECONDS
+code=0
+wait $pid || code=$?
+[ $code = 0 ] || fail "exit code $code after Escape"
+[ $(( SECONDS - start )) -le 5 ] || fail "Escape took too long to end the program"
+
+# 3. A keyword that names no plug-in ends the start-up with the error line.
+sed -i 's/^output:screen(in=m);$/output:scren(in=m);/' ralvento.plg
+code=0
+"$build/morvek-x11" >"$work/out3" 2>&1 || code=$?
+[ $code = 1 ] || fail "exit code $code for an unknown keyword"
+grep -qx -- "-> Error: plg_Get(): plugin 'scren' doesn't exists !" "$work/out3" || fail "error line: $(cat "$work/out3")"
+echo "ok"
