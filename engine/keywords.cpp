@@ -11,6 +11,7 @@
 #include "plazma.h"
 #include "plg_mapper.h"
 #include "plg_voxel.h"
+#include "scene.h"
 #include "text.h"
 #include "warper.h"
 
@@ -48,7 +49,7 @@ static const Keyword keywords[] = {
     {"text", nullptr},
     {"warper", make<Warper>},
     {"warper", nullptr},
-    {"scene", nullptr},
+    {"scene", make<Scene>},
     {"mpeg", nullptr},
 };
 
