@@ -321,3 +321,14 @@ TEST_F(SceneView, BuiltWorldRendersAlongItsPath)
         previous = frame;
     }
 }
+
+TEST_F(SceneView, TinyTargetsStayInside)
+{
+    pack(stacked_Pack(stacked_World(), still_Camera()));
+    ASSERT_EQ(init_Scene(0, "w.bsp", "k.key"), 1);
+    for (int size : {0, 1, 2, 3}) {
+        std::vector<unsigned char> px(size * size + 1, 9);
+        run_Scene(0, 15, 160, -160, px.data(), size, size);
+        EXPECT_EQ(px[size * size], 9) << size;
+    }
+}
