@@ -13,6 +13,7 @@
 #include "plg_mpeg.h"
 #include "plg_texture.h"
 #include "plg_voxel.h"
+#include "scene.h"
 #include "screen.h"
 #include "text.h"
 #include "warper.h"
@@ -47,7 +48,7 @@ static const Keyword keywords[] = {
     {"light", make<Light>},
     {"plazma", make<Plazma>},
     {"text", make<Text>},
-    {"scene", nullptr},
+    {"scene", make<Scene>},
     {"mpeg", make<MPEG>},
 };
 

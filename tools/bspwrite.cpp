@@ -349,6 +349,21 @@ static int power_Width(int need)
     return w;
 }
 
+// Undoes the engine's nudge of a second and third corner in advance.
+static void away(int& second, int& third)
+{
+    if (second < third) {
+        second--;
+        third++;
+    } else if (second > third) {
+        second++;
+        third--;
+    } else {
+        second--;
+        third--;
+    }
+}
+
 // Lays the triangle's lightmap over its face axes, renders it and returns
 // the polygon record (lightmap, width, height, plane, three corners).
 static void polygon_Record(Written& w, const Tri& t, int L, int slot, const std::string& outdir,
@@ -386,6 +401,12 @@ static void polygon_Record(Written& w, const Tri& t, int L, int slot, const std:
     tool_Put32(rec, (uint32_t)width);
     tool_Put32(rec, (uint32_t)height);
     for (double v : {f.normal.x, f.normal.y, f.normal.z, f.d}) tool_PutFloat(rec, (float)v);
+    // The engine moves the second and third corner it draws (file corners 2
+    // and 1) one texel toward each other; store them one texel apart the
+    // other way, so the drawn corners land on the texels computed here and
+    // neighbouring triangles meet without a seam.
+    away(cu[1], cu[0]);
+    away(cv[1], cv[0]);
     for (int i = 0; i < 3; i++) {
         tool_Put32(rec, (uint32_t)cu[i]);
         tool_Put32(rec, (uint32_t)cv[i]);

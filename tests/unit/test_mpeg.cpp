@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "dat.h"
 #include "getpict.h"
@@ -275,4 +276,32 @@ TEST(MpegPictureStep, FieldPairsAreStoredAsWholeFrames)
         putlast(), show();
     });
     EXPECT_EQ(out, "- - 10 21 - odd number of field pictures\n40 60 - last frame incomplete, not stored\n- 50 71 ");
+}
+
+// Pictures a stream delivers from an opening to its end (at most 500).
+static int count_Pictures(std::vector<unsigned char>& buf, int w, int h)
+{
+    int n = 0;
+    while (n < 500 && MPEG_Run(buf.data(), w, h)) n++;
+    return n;
+}
+
+TEST_F(MpegStream, ShowClipPlaysFromAPackAndLoops)
+{
+    write("in/clip.m1v", read_File(kClip));
+    write("in/zz.m1v", read_File(kFixtures + "i_only.m1v"));   // a video right after the clip
+    write("in/sky.png", "not looked at");
+    ASSERT_EQ(std::system((std::string(MORVEK_DATPACK) + " p.dat in").c_str()), 0);
+    dat_Init("p.dat");
+    std::string out = in_Child([] {
+        int w = 0, h = 0;
+        int offset = dat_GetOffset("CLIP.M1V");
+        for (int pass = 0; pass < 2; pass++) {
+            int r = MPEG_Open("p.dat", offset, &w, &h);
+            std::vector<unsigned char> buf((size_t)w * h);
+            printf("open %d %dx%d: %d pictures; ", r, w, h, count_Pictures(buf, w, h));
+            MPEG_Close();
+        }
+    });
+    EXPECT_EQ(out, "open 1 160x120: 64 pictures; open 1 160x120: 64 pictures; ");
 }

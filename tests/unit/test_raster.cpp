@@ -278,3 +278,43 @@ TEST_F(Raster, GouraudRampsAcrossTheSpan)
     EXPECT_GT(seen, 5);
     EXPECT_GT(prev, 0);
 }
+
+TEST_F(Raster, TriangleCutByAllFourPlanesFitsTheArena)
+{
+    const float huge[3][3] = {{-1000, -1000, 10}, {1000, -1000, 10}, {0, 1000, 10}};
+    RasterCell* l = raster_Visibility(triangle(huge));
+    ASSERT_TRUE(l);
+    EXPECT_GE(count(l), 4);
+    ASSERT_EQ(raster_FlatPolygon(triangle(huge), 3, 0, nullptr), 1);
+    for (int y = 2; y < 200; y++)
+        for (int x = 2; x < 320; x++) ASSERT_EQ(frame[y * 320 + x], 3) << x << "," << y;
+    EXPECT_EQ(frame[1 * 320 + 100], 7) << "rows above sy 1.1 stay";
+}
+
+TEST_F(Raster, PolygonBeyondTheArenaEndsTheProgram)
+{
+    // 64 vertices on a circle crossing the right edge: more cells than 1024 bytes hold.
+    std::vector<RasterVertex> ring(64);
+    std::vector<RasterCell> list(64);
+    for (int i = 0; i < 64; i++) {
+        ring[i] = RasterVertex{};
+        ring[i].x = 5 + 4 * std::cos(i * 0.0982f);
+        ring[i].y = 4 * std::sin(i * 0.0982f);
+        ring[i].z = 10;
+        list[i] = {&ring[i], i < 63 ? &list[i + 1] : nullptr};
+    }
+    EXPECT_EXIT(raster_Visibility(list.data()), ::testing::ExitedWithCode(1), "");
+}
+
+TEST(RasterPlane, ThroughThreePoints)
+{
+    ClipPlane p;
+    raster_SetPlane(&p, 0, 0, 2, 3, 0, 2, 0, 3, 2);   // normal (P1 - P3) x (P2 - P1)
+    EXPECT_FLOAT_EQ(p.ca, 0);
+    EXPECT_FLOAT_EQ(p.cb, 0);
+    EXPECT_FLOAT_EQ(p.cc, 1);
+    EXPECT_FLOAT_EQ(p.cd, -2);
+    raster_SetPlane(&p, 1, 1, 1, 1, 1, 1, 1, 1, 1);   // no area: a zero normal, length taken as 1
+    EXPECT_FLOAT_EQ(p.ca, 0);
+    EXPECT_FLOAT_EQ(p.cc, 0);
+}

@@ -1,7 +1,6 @@
 // The BSP world: loading into slots, refusing damaged worlds, drawing back to
 // front along the camera path, lightmaps and their checks.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,37 +18,6 @@ static std::string str(const std::vector<uint8_t>& b)
     return std::string(b.begin(), b.end());
 }
 
-static void put_Be(std::string& s, uint32_t v)
-{
-    for (int i = 3; i >= 0; i--) s += char(v >> (8 * i));
-}
-
-// A grey PNG of one level.
-static std::string grey_Png(int w, int h, int level)
-{
-    std::string raw;
-    for (int y = 0; y < h; y++) raw += '\0' + std::string(w, (char)level);
-    uLongf n = compressBound(raw.size());
-    std::string z(n, '\0');
-    compress((Bytef*)z.data(), &n, (const Bytef*)raw.data(), raw.size());
-    z.resize(n);
-    std::string png = "\x89PNG\r\n\x1a\n";
-    auto chunk = [&](const char* type, const std::string& body) {
-        put_Be(png, (uint32_t)body.size());
-        std::string typed = type + body;
-        png += typed;
-        put_Be(png, (uint32_t)crc32(0, (const Bytef*)typed.data(), (uInt)typed.size()));
-    };
-    std::string head;
-    put_Be(head, w);
-    put_Be(head, h);
-    head += std::string("\x08\x00\x00\x00\x00", 5);
-    chunk("IHDR", head);
-    chunk("IDAT", z);
-    chunk("IEND", "");
-    return png;
-}
-
 // A camera at the origin looking down +z for frames 10..20.
 static std::string still_Camera()
 {
@@ -63,7 +31,7 @@ static std::string still_Camera()
     return str(k.b);
 }
 
-class Scene : public PackDir {
+class SceneView : public PackDir {
 protected:
     std::vector<unsigned char> frame = std::vector<unsigned char>(160 * 100);
 
@@ -119,7 +87,7 @@ static std::string camera_At(float z)
     return str(k.b);
 }
 
-TEST_F(Scene, DrawsBackToFront)
+TEST_F(SceneView, DrawsBackToFront)
 {
     struct Case {
         float eye;
@@ -137,7 +105,7 @@ TEST_F(Scene, DrawsBackToFront)
     }
 }
 
-TEST_F(Scene, NoCameraBeforeTheRangeLastCameraAfterIt)
+TEST_F(SceneView, NoCameraBeforeTheRangeLastCameraAfterIt)
 {
     pack(stacked_Pack(stacked_World(), still_Camera()));
     ASSERT_EQ(init_Scene(0, "w.bsp", "k.key"), 1);
@@ -151,7 +119,7 @@ static BspPolygon* first_Polygon(int slot)
     return world[slot]->root->polygons->polygon;
 }
 
-TEST_F(Scene, LightmapNamesCarryTheSlot)
+TEST_F(SceneView, LightmapNamesCarryTheSlot)
 {
     WorldBytes w;
     w.header({-20, -20, 10, 20, -20, 10, 0, 20, 10});
@@ -171,7 +139,7 @@ TEST_F(Scene, LightmapNamesCarryTheSlot)
     EXPECT_EQ(draw(1, 10), 0) << "the missing lightmap, read last, is drawn black over the first";
 }
 
-TEST_F(Scene, SlotsAndMissingMembersAreRefused)
+TEST_F(SceneView, SlotsAndMissingMembersAreRefused)
 {
     pack(stacked_Pack(stacked_World(), still_Camera()));
     EXPECT_EQ(init_Scene(10, "w.bsp", "k.key"), 0);
@@ -182,7 +150,7 @@ TEST_F(Scene, SlotsAndMissingMembersAreRefused)
     run_Scene(12, 15, 160, -160, frame.data(), 160, 100);   // no such slot: nothing happens
 }
 
-TEST_F(Scene, UnusableLightmapsDrawBlack)
+TEST_F(SceneView, UnusableLightmapsDrawBlack)
 {
     struct Case {
         const char* name;
@@ -200,7 +168,7 @@ TEST_F(Scene, UnusableLightmapsDrawBlack)
     }
 }
 
-TEST_F(Scene, EyeNearTheFirstPlaneDrawsOnlyFacingPolygons)
+TEST_F(SceneView, EyeNearTheFirstPlaneDrawsOnlyFacingPolygons)
 {
     // Two triangles in one node, left and right of the centre at z = 10. The
     // first one's plane is x = -d, so the eye at the origin is d from it;
@@ -315,7 +283,7 @@ TEST(WorldFile, DamagedWorldsAreRefused)
 
 // The show's writers make a world and a path; the engine loads them from a
 // pack and draws every tenth frame of the path.
-TEST_F(Scene, BuiltWorldRendersAlongItsPath)
+TEST_F(SceneView, BuiltWorldRendersAlongItsPath)
 {
     write("w.txt",
           "texel 0.5\ntile 8\nambient 30\nroom -12 0 -12 12 6 12\npillar -2 0 -2 2 6 2\n"
@@ -351,5 +319,16 @@ TEST_F(Scene, BuiltWorldRendersAlongItsPath)
         EXPECT_EQ(inner, 0) << "frame " << f << ": inside a closed room every pixel in the frustum is drawn";
         EXPECT_NE(frame, previous) << "frame " << f;
         previous = frame;
+    }
+}
+
+TEST_F(SceneView, TinyTargetsStayInside)
+{
+    pack(stacked_Pack(stacked_World(), still_Camera()));
+    ASSERT_EQ(init_Scene(0, "w.bsp", "k.key"), 1);
+    for (int size : {0, 1, 2, 3}) {
+        std::vector<unsigned char> px(size * size + 1, 9);
+        run_Scene(0, 15, 160, -160, px.data(), size, size);
+        EXPECT_EQ(px[size * size], 9) << size;
     }
 }

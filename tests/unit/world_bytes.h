@@ -1,8 +1,12 @@
-// Builds BSP world files byte by byte for the scene tests and fuzz seeds.
+// Builds BSP world files byte by byte, and one-level grey lightmaps, for
+// the scene tests.
 #pragma once
+
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 struct WorldBytes {
@@ -43,3 +47,34 @@ struct WorldBytes {
         u8(back);
     }
 };
+
+inline void put_Be(std::string& s, uint32_t v)
+{
+    for (int i = 3; i >= 0; i--) s += char(v >> (8 * i));
+}
+
+// A grey PNG of one level.
+inline std::string grey_Png(int w, int h, int level)
+{
+    std::string raw;
+    for (int y = 0; y < h; y++) raw += '\0' + std::string(w, (char)level);
+    uLongf n = compressBound(raw.size());
+    std::string z(n, '\0');
+    compress((Bytef*)z.data(), &n, (const Bytef*)raw.data(), raw.size());
+    z.resize(n);
+    std::string png = "\x89PNG\r\n\x1a\n";
+    auto chunk = [&](const char* type, const std::string& body) {
+        put_Be(png, (uint32_t)body.size());
+        std::string typed = type + body;
+        png += typed;
+        put_Be(png, (uint32_t)crc32(0, (const Bytef*)typed.data(), (uInt)typed.size()));
+    };
+    std::string head;
+    put_Be(head, w);
+    put_Be(head, h);
+    head += std::string("\x08\x00\x00\x00\x00", 5);
+    chunk("IHDR", head);
+    chunk("IDAT", z);
+    chunk("IEND", "");
+    return png;
+}
