@@ -45,13 +45,7 @@ printf '%s' "$script" >"$work/show/ralvento.plg"
 "$build/tools/xm" fast "$work/show/ralvento.xm"
 printf '\x03' | dd of="$work/show/ralvento.xm" bs=1 seek=76 conv=notrunc 2>/dev/null
 
-window_Id() { xdotool search --name '^Ralvento / Quarn$' 2>/dev/null | head -1; }
-
-# Left and right half means of the window, as "left right".
-halves() {
-  import -silent -window "$1" "$work/shot.pgm" 2>/dev/null || return 1
-  convert "$work/shot.pgm" -crop 2x1@ +repage -format '%[fx:round(mean*255)] ' info: 2>/dev/null
-}
+window_Id() { xdotool search --name '^Ralvento / Quarn$' 2>/dev/null | head -1 || true; }
 
 # Name a sample: t (title), 1..7 (parts), w (white flash), k (black), or -.
 label() {
@@ -70,16 +64,9 @@ label() {
 cd "$work/show"
 "$build/morvek-x11" >"$work/out" 2>"$work/err" &
 pid=$!
-id=""
-for _ in $(seq 100); do id=$(window_Id); [ -n "$id" ] && break; sleep 0.1; done
-[ -n "$id" ] || fail "no window titled 'Ralvento / Quarn'"
+"$build/tests/grabhalves" "Ralvento / Quarn" 30 >"$work/halves" || fail "no window titled 'Ralvento / Quarn'"
 samples=""
-while kill -0 $pid 2>/dev/null; do
-  h=$(halves "$id") || break
-  set -- $h
-  [ $# = 2 ] || break
-  samples+="$(label "$1" "$2") "
-done
+while read -r l r; do samples+="$(label "$l" "$r") "; done <"$work/halves"
 code=0
 wait $pid || code=$?
 [ $code = 0 ] || fail "exit code $code: $(cat "$work/out")"

@@ -1,0 +1,73 @@
+// grabhalves TITLE [MS]: test helper that watches the X window titled TITLE
+// and prints, every MS milliseconds (default 40), the mean grey level of its
+// left and right halves as "left right". Waits up to 10 s for the window to
+// appear and ends when it is gone.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+static int ignore_Errors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+static Window find_Window(Display* d, Window w, const char* title)
+{
+    char* name = nullptr;
+    if (XFetchName(d, w, &name) && name) {
+        bool match = strcmp(name, title) == 0;
+        XFree(name);
+        if (match) return w;
+    }
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &n)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < n && !found; i++) found = find_Window(d, children[i], title);
+    if (children) XFree(children);
+    return found;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        fprintf(stderr, "usage: grabhalves TITLE [MS]\n");
+        return 2;
+    }
+    int ms = argc > 2 ? atoi(argv[2]) : 40;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) {
+        fprintf(stderr, "grabhalves: no display\n");
+        return 1;
+    }
+    XSetErrorHandler(ignore_Errors);
+    Window w = 0;
+    for (int i = 0; i < 200 && !w; i++) {
+        w = find_Window(d, DefaultRootWindow(d), argv[1]);
+        if (!w) usleep(50000);
+    }
+    if (!w) {
+        fprintf(stderr, "grabhalves: no window '%s'\n", argv[1]);
+        return 1;
+    }
+    for (;;) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(d, w, &a)) break;
+        XImage* img = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+        if (!img) break;
+        double sum[2] = {0, 0};
+        for (int y = 0; y < a.height; y++)
+            for (int x = 0; x < a.width; x++) sum[x >= a.width / 2] += XGetPixel(img, x, y) & 0xFF;
+        XDestroyImage(img);
+        double half = (double)(a.width / 2) * a.height;
+        printf("%d %d\n", (int)(sum[0] / half + 0.5), (int)(sum[1] / ((double)(a.width - a.width / 2) * a.height) + 0.5));
+        fflush(stdout);
+        usleep(ms * 1000);
+    }
+    XCloseDisplay(d);
+    return 0;
+}
