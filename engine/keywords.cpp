@@ -10,6 +10,7 @@
 #include "path.h"
 #include "plazma.h"
 #include "plg_mapper.h"
+#include "plg_object.h"
 #include "plg_voxel.h"
 #include "scene.h"
 #include "text.h"
@@ -29,7 +30,7 @@ struct Keyword {
 static const Keyword keywords[] = {
     {"loop", nullptr},
     {"mapper", make<Mapper>},
-    {"object", nullptr},
+    {"object", make<Object>},
     {"texture", nullptr},
     {"screen", nullptr},
     {"mirror", nullptr},
