@@ -11,6 +11,7 @@
 #include "plazma.h"
 #include "plg_mapper.h"
 #include "plg_mpeg.h"
+#include "plg_object.h"
 #include "plg_texture.h"
 #include "plg_voxel.h"
 #include "scene.h"
@@ -32,7 +33,7 @@ struct Keyword {
 static const Keyword keywords[] = {
     {"loop", nullptr},
     {"mapper", make<Mapper>},
-    {"object", nullptr},
+    {"object", make<Object>},
     {"texture", make<Texture>},
     {"screen", make<Screen>},
     {"mirror", nullptr},

@@ -406,7 +406,7 @@ int raster_TextureInit(RasterCell* list)
 int raster_TexturePolygon(RasterCell* list, int width, int height, unsigned char* texture)
 {
     SpanFn span = span_For(width);
-    if (!span || height <= 0 || !texture) return 0;
+    if (!span || height <= 0 || height > raster_MaxTextureHeight || !texture) return 0;
     raster_Texture = texture;
     raster_TextureWidth = width;
     raster_TextureHeight = height;

@@ -62,10 +62,11 @@ void raster_SetPlane(ClipPlane* p, float x1, float y1, float z1, float x2, float
 int raster_AddEdge(RasterCell* a, RasterCell* b, RasterEdge* e);
 RasterCell* raster_ClipEdge(RasterCell* a, RasterCell* b, float t);
 
-// Fillers. Texture widths are 16, 32, 64, 128, 256 or 512; another width
-// draws nothing. With pitch 0 the flat and Gouraud fillers clip and draw into
+// Fillers. Texture widths are 16, 32, 64, 128, 256 or 512 and heights 1 to
+// 32767; another size draws nothing. With pitch 0 the flat and Gouraud fillers clip and draw into
 // raster_Output; with another pitch they draw an already projected list into
 // output.
+const int raster_MaxTextureHeight = 32767;   // texel rows are 16.16 values
 int raster_TexturePolygon(RasterCell* list, int width, int height, unsigned char* texture);
 int raster_FlatPolygon(RasterCell* list, int colour, int pitch, unsigned char* output);
 int raster_TextureInit(RasterCell* list);

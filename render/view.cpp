@@ -262,7 +262,7 @@ static bool usable_Lightmap(const BspPolygon* p)
     case 16: case 32: case 64: case 128: case 256: case 512: break;
     default: return false;
     }
-    return g && p->height > 0 && g->width >= p->width && g->height >= p->height;
+    return g && p->height > 0 && p->height <= raster_MaxTextureHeight && g->width >= p->width && g->height >= p->height;
 }
 
 void polygon_Vertices(BspPolygon* p, RasterVertex* v)

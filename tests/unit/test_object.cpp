@@ -1,0 +1,441 @@
+// 3D objects: mesh members (and the damaged ones refused), vertex normals,
+// the bump table, the depth sort, the phong map and what run_Object draws
+// in each shading mode; also the procedural meshes of the mesh writer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dat.h"
+#include "meshgen.h"
+#include "object.h"
+#include "pack_fixture.h"
+
+namespace {
+
+std::vector<uint8_t> mesh_Bytes(int nv1, int nf1, const std::vector<int>& vertices, const std::vector<int>& faces)
+{
+    std::vector<uint8_t> b;
+    auto put = [&](int v) {
+        b.push_back(uint8_t(v & 255));
+        b.push_back(uint8_t((v >> 8) & 255));
+    };
+    put(nv1);
+    put(nf1);
+    for (int v : vertices) put(v);
+    for (int f : faces) put(f);
+    return b;
+}
+
+VecObject* read_Mesh(const std::vector<uint8_t>& bytes)
+{
+    FILE* f = tmpfile();
+    if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
+    rewind(f);
+    VecObject* o = vec_Read(f);
+    fclose(f);
+    return o;
+}
+
+const std::vector<int> kTriangle = {0, 0, 0, 10, 0, 0, 0, 10, 0};
+
+// A 100 x 100 square in the plane z = 0 whose faces face the viewer.
+std::vector<uint8_t> square(bool facing = true)
+{
+    std::vector<int> v = {-50, -50, 0, -50, 50, 0, 50, -50, 0, 50, 50, 0};
+    std::vector<int> f = facing ? std::vector<int>{0, 1, 2, 2, 1, 3} : std::vector<int>{0, 2, 1, 2, 3, 1};
+    return mesh_Bytes(3, 1, v, f);
+}
+
+struct Screen {
+    Gfx* g;
+    Screen(int w, int h, unsigned char fill = 0) : g(gfx_Init(w, h)) { memset(g->pixels, fill, (size_t)w * h); }
+    ~Screen() { gfx_Done(g); }
+    unsigned char at(int x, int y) const { return g->pixels[y * g->width + x]; }
+    int drawn(unsigned char bg = 0) const
+    {
+        int n = 0;
+        for (int i = 0; i < g->width * g->height; i++) n += g->pixels[i] != bg;
+        return n;
+    }
+    std::vector<unsigned char> bytes() const { return {g->pixels, g->pixels + g->width * g->height}; }
+};
+
+struct Draw {
+    int shading = 1;
+    float x = 0, y = 0, z = 0;
+    int r = 255, g = 255, b = 255;
+    float ax = 0, ay = 0, az = 0;
+    Gfx* bump = nullptr;
+};
+
+void draw(VecObject* o, const Draw& d, Gfx* tex, Gfx* screen)
+{
+    EXPECT_EQ(run_Object(o, 128, d.shading, d.x, d.y, d.z, d.r, d.g, d.b, d.ax, d.ay, d.az, d.bump, tex, screen), screen);
+}
+
+}  // namespace
+
+TEST(VecLoad, MeshMembers)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int nv, nf;   // -1: refused
+    } cases[] = {
+        {"one triangle in 28 bytes", mesh_Bytes(2, 0, kTriangle, {0, 1, 2}), 3, 1},
+        {"one byte short", {}, -1, -1},
+        {"only the counts", mesh_Bytes(2, 0, {}, {}), -1, -1},
+        {"no counts", {2}, -1, -1},
+        {"face index past the vertices", mesh_Bytes(2, 0, kTriangle, {0, 1, 3}), -1, -1},
+        {"negative face index", mesh_Bytes(2, 0, kTriangle, {0, -1, 2}), -1, -1},
+        {"vertex count below -1", mesh_Bytes(-2, 0, {}, {0, 0, 0}), -1, -1},
+        {"face count below -1", mesh_Bytes(2, -2, kTriangle, {}), -1, -1},
+        {"face count -1: no faces", mesh_Bytes(2, -1, kTriangle, {}), 3, 0},
+        {"nothing at all", mesh_Bytes(-1, -1, {}, {}), 0, 0},
+    };
+    cases[1].bytes = cases[0].bytes;
+    cases[1].bytes.pop_back();
+    ASSERT_EQ(cases[0].bytes.size(), 28u);
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VecObject* o = read_Mesh(c.bytes);
+        if (c.nv < 0) {
+            EXPECT_EQ(o, nullptr);
+            continue;
+        }
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->nv, c.nv);
+        EXPECT_EQ(o->nf, c.nf);
+        for (int i = 0; i < 3 * c.nv; i++) EXPECT_EQ(o->vertices[i], kTriangle[i]);
+        for (int i = 0; i < 3 * c.nf; i++) EXPECT_EQ(o->faces[i], i);
+        Screen s(64, 64);
+        draw(o, Draw{.shading = 3, .z = -200}, nullptr, s.g);
+        EXPECT_EQ(s.drawn() > 0, c.nf > 0);
+        vec_Done(o);
+    }
+}
+
+class VecPack : public PackDir {};
+
+TEST_F(VecPack, LoadsByNameFromThePack)
+{
+    auto tri = mesh_Bytes(2, 0, kTriangle, {0, 1, 2});
+    write("p.dat", make_Pack({{"tri", std::string(tri.begin(), tri.end())}, {"bad", std::string("\x02\x00\x00", 3)}}));
+    testing::internal::CaptureStdout();
+    dat_Init("p.dat");
+    testing::internal::GetCapturedStdout();
+    VecObject* o = vec_Load("TRI");
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->nf, 1);
+    EXPECT_EQ(o->vertices[3], 10);
+    vec_Done(o);
+    EXPECT_EQ(vec_Load("missing"), nullptr);
+    EXPECT_EQ(vec_Load("bad"), nullptr);
+}
+
+TEST(VecLoad, VertexNormals)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        float z;
+    } cases[] = {{"facing the viewer", square(true), -128}, {"wound the other way", square(false), 128}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VecObject* o = read_Mesh(c.bytes);
+        ASSERT_NE(o, nullptr);
+        for (int i = 0; i < 4; i++) {
+            EXPECT_EQ(o->normals[3 * i], 0);
+            EXPECT_EQ(o->normals[3 * i + 1], 0);
+            EXPECT_EQ(o->normals[3 * i + 2], c.z);
+        }
+        vec_Done(o);
+    }
+    // A vertex no face names gets the normal 0.
+    VecObject* o = read_Mesh(mesh_Bytes(3, 0, {0, 0, 0, 10, 0, 0, 0, 10, 0, 5, 5, 5}, {0, 1, 2}));
+    ASSERT_NE(o, nullptr);
+    for (int e = 0; e < 3; e++) EXPECT_EQ(o->normals[9 + e], 0);
+    EXPECT_EQ(o->normals[2], 128);
+    vec_Done(o);
+}
+
+TEST(VecBump, OffsetsFromTheHeightGradient)
+{
+    Gfx* h = gfx_Init(256, 256);
+    for (int y = 0; y < 256; y++)
+        for (int x = 0; x < 256; x++) h->pixels[y * 256 + x] = (unsigned char)((x + 2 * y) & 255);
+    Gfx* t = vec_BumpTable(h);
+    ASSERT_EQ(t->width, 1024);
+    ASSERT_EQ(t->height, 256);
+    const int* e = (const int*)t->pixels;
+    EXPECT_EQ(e[10 * 256 + 10], -2 + -4 * 256);
+    EXPECT_EQ(e[1 * 256 + 255], 0);
+    EXPECT_EQ(e[0 * 256 + 7], 0);
+    EXPECT_EQ(e[255 * 256 + 7], 0);
+    EXPECT_EQ(e[7 * 256 + 0], 0);
+    // Heights are unsigned bytes: next to (100, 78), where x + 2y wraps to
+    // 0, the differences are 254 - 0 and 253 - 1.
+    EXPECT_EQ(e[78 * 256 + 99], 254 + 252 * 256);
+    gfx_Done(t);
+    gfx_Done(h);
+}
+
+// The sort as written with two recursive calls, to compare the loop with.
+static void reference_Sort(FaceKey* k, int lo, int hi)
+{
+    int p = k[(lo + hi) / 2].depth, i = lo, j = hi;
+    do {
+        while (k[i].depth < p) i++;
+        while (k[j].depth > p) j--;
+        if (i <= j) std::swap(k[i++], k[j--]);
+    } while (i <= j);
+    if (lo < j) reference_Sort(k, lo, j);
+    if (i < hi) reference_Sort(k, i, hi);
+}
+
+TEST(VecSort, HoareOrder)
+{
+    FaceKey equal[] = {{0, 5}, {1, 5}, {2, 5}};
+    vec_SortFaces(equal, 0, 2);
+    EXPECT_EQ(equal[0].face, 2);
+    EXPECT_EQ(equal[1].face, 1);
+    EXPECT_EQ(equal[2].face, 0);
+
+    std::mt19937 rng(7);
+    for (int n : {2, 3, 10, 1000, 32768}) {
+        std::vector<FaceKey> a(n), b;
+        for (int i = 0; i < n; i++) a[i] = {i, (int)(rng() % (n / 2 + 1)) - n / 4};
+        b = a;
+        vec_SortFaces(a.data(), 0, n - 1);
+        reference_Sort(b.data(), 0, n - 1);
+        for (int i = 0; i < n; i++) ASSERT_EQ(a[i].face, b[i].face) << n << " keys, at " << i;
+        for (int i = 1; i < n; i++) ASSERT_LE(a[i - 1].depth, a[i].depth);
+    }
+    std::vector<FaceKey> same(32768, FaceKey{0, 1}), rising(32768);
+    for (int i = 0; i < 32768; i++) rising[i] = {i, 32768 - i};
+    vec_SortFaces(same.data(), 0, 32767);
+    vec_SortFaces(rising.data(), 0, 32767);
+    EXPECT_EQ(rising[0].face, 32767);
+}
+
+TEST(RunObject, PhongMap)
+{
+    VecObject* o = read_Mesh(square());
+    Screen s(32, 32);
+    draw(o, Draw{}, nullptr, s.g);
+    ASSERT_NE(phong_Table, nullptr);
+    const unsigned char* p = phong_Table->pixels;
+    EXPECT_EQ(p[128 * 256 + 128], 255);
+    EXPECT_EQ(p[64 * 256 + 128], 31);
+    EXPECT_EQ(p[128 * 256 + 64], 31);
+    EXPECT_EQ(p[0 * 256 + 128], 0);
+    EXPECT_EQ(p[128 * 256 + 255], 0);
+    vec_Done(o);
+}
+
+TEST(RunObject, LightingOfAFaceTowardsTheViewer)
+{
+    // Every normal of the square lies on the view axis: k = 384 / 768 = 0.5,
+    // vertex intensity 128 * 128 >> 7 = 128.
+    struct Case {
+        const char* name;
+        int shading, b;
+        int want;
+    } cases[] = {
+        {"mode 1 at half light", 1, 255, 127},
+        {"mode 3 glenz of the mode 1 colour over 0", 3, 255, 63},
+        {"mode 4 unlit", 4, 0x1FE, 0xFE},
+        {"mode 5 Gouraud", 5, 0, 128},
+        {"mode 5 adds b", 5, 100, 228},
+        {"mode 9 reduces the intensity by 5", 9, 0, 123},
+    };
+    VecObject* o = read_Mesh(square());
+    Gfx* black = gfx_Init(256, 256);
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s(320, 200);
+        Draw d;
+        d.shading = c.shading;
+        d.b = c.b;
+        d.x = c.shading == 4 ? 160 : 0;
+        d.y = c.shading == 4 ? 100 : 0;
+        draw(o, d, black, s.g);
+        EXPECT_EQ(s.at(160, 100), c.want);
+        EXPECT_EQ(s.at(150, 90), c.want);
+        EXPECT_EQ(s.at(100, 100), 0);
+    }
+    gfx_Done(black);
+    vec_Done(o);
+}
+
+TEST(RunObject, ModeFourPlacesTheProjectionCentre)
+{
+    VecObject* o = read_Mesh(square());
+    Screen small(320, 200), big(640, 480);
+    Draw d;
+    d.shading = 4;
+    d.x = 160;
+    d.y = 100;
+    d.b = 9;
+    draw(o, d, nullptr, small.g);
+    draw(o, d, nullptr, big.g);
+    EXPECT_EQ(small.at(160, 100), 9);
+    EXPECT_GT(small.drawn(), 500);
+    EXPECT_EQ(small.drawn(), big.drawn());
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 320; x++) ASSERT_EQ(small.at(x, y), big.at(x, y)) << x << "," << y;
+    vec_Done(o);
+}
+
+TEST(RunObject, FacesAtOrBehindTheEyeAreNeverDrawn)
+{
+    VecObject* o = read_Mesh(square());
+    Gfx* tex = gfx_Init(256, 256);
+    memset(tex->pixels, 90, 65536);
+    for (int mode = 0; mode <= 9; mode++) {
+        for (float z : {-400.0f, -450.0f}) {
+            Screen s(320, 200);
+            Draw d;
+            d.shading = mode;
+            d.z = z;
+            draw(o, d, tex, s.g);
+            EXPECT_EQ(s.drawn(), 0) << "mode " << mode << " z " << z;
+        }
+        Screen s(320, 200);
+        Draw d;
+        d.shading = mode;
+        d.z = -300;
+        draw(o, d, tex, s.g);
+        EXPECT_GT(s.drawn(), 0) << "mode " << mode << " in front of the eye";
+    }
+    gfx_Done(tex);
+    vec_Done(o);
+}
+
+TEST(RunObject, OnlyWireAndGlenzDrawFacesTurnedAway)
+{
+    VecObject* back = read_Mesh(square(false));
+    Gfx* tex = gfx_Init(256, 256);
+    memset(tex->pixels, 90, 65536);
+    for (int mode = 0; mode <= 9; mode++) {
+        Screen s(320, 200);
+        Draw d;
+        d.shading = mode;
+        draw(back, d, tex, s.g);
+        EXPECT_EQ(s.drawn() > 0, mode == 0 || mode == 3) << "mode " << mode;
+    }
+    gfx_Done(tex);
+    vec_Done(back);
+}
+
+// A sphere from the mesh writer, with texture, bump and colour variants.
+class SphereModes : public ::testing::Test {
+protected:
+    VecObject* ball = nullptr;
+    Gfx* tex = nullptr;
+    Gfx* flat_bump = nullptr;
+    Gfx* ridged_bump = nullptr;
+
+    void SetUp() override
+    {
+        ball = read_Mesh(tool_EncodeMesh(tool_Sphere(120, 12, 24)));
+        ASSERT_NE(ball, nullptr);
+        tex = gfx_Init(256, 256);
+        Gfx* h = gfx_Init(256, 256);
+        for (int i = 0; i < 65536; i++) {
+            tex->pixels[i] = (unsigned char)((i * 13) ^ (i >> 8));
+            h->pixels[i] = (unsigned char)(((i & 255) * 5) ^ ((i >> 8) * 3));
+        }
+        // The bumped fetch stops at 65280: a flat bump then reads row 255 as
+        // its first texel, so that row is made all alike.
+        memset(tex->pixels + 65280, tex->pixels[65280], 256);
+        ridged_bump = vec_BumpTable(h);
+        memset(h->pixels, 77, 65536);
+        flat_bump = vec_BumpTable(h);
+        gfx_Done(h);
+    }
+    void TearDown() override
+    {
+        vec_Done(ball);
+        gfx_Done(tex);
+        gfx_Done(flat_bump);
+        gfx_Done(ridged_bump);
+    }
+    std::vector<unsigned char> render(int mode, Gfx* bump, int r = 255, int g = 255, int b = 40)
+    {
+        Screen s(320, 200, 5);
+        Draw d;
+        d.shading = mode;
+        d.r = r;
+        d.g = g;
+        d.b = b;
+        d.ax = 0.3f;
+        d.ay = 0.7f;
+        d.bump = bump;
+        draw(ball, d, tex, s.g);
+        return s.bytes();
+    }
+};
+
+TEST_F(SphereModes, RedAndGreenChangeNoPixel)
+{
+    for (int mode = 0; mode <= 9; mode++)
+        EXPECT_EQ(render(mode, nullptr, 0, 0), render(mode, nullptr, 255, 77)) << "mode " << mode;
+    EXPECT_NE(render(4, nullptr, 0, 0, 40), render(4, nullptr, 0, 0, 41));
+}
+
+TEST_F(SphereModes, BumpTableDisplacesModesTwoSevenAndEight)
+{
+    // A flat height field gives offsets of 0: the phong filler then reads
+    // what the plain filler reads. A ridged one moves the fetch.
+    for (int mode : {2, 7, 8}) {
+        auto plain = render(mode, nullptr);
+        EXPECT_EQ(render(mode, flat_bump), plain) << "mode " << mode;
+        EXPECT_NE(render(mode, ridged_bump), plain) << "mode " << mode;
+    }
+    for (int mode : {1, 5, 6, 9}) EXPECT_EQ(render(mode, ridged_bump), render(mode, nullptr)) << "mode " << mode;
+}
+
+TEST_F(SphereModes, ValuesOutsideTheModesDrawLikeSevenWithoutBump)
+{
+    EXPECT_EQ(render(12, ridged_bump), render(7, nullptr));
+    EXPECT_EQ(render(-1, nullptr), render(7, nullptr));
+}
+
+TEST(MeshWriter, FacesPointOutward)
+{
+    struct Case {
+        const char* name;
+        ToolMesh mesh;
+        bool ring;   // outward from the torus ring instead of the origin
+    } cases[] = {
+        {"sphere", tool_Sphere(100, 8, 16), false},
+        {"cube", tool_Cube(80, 3), false},
+        {"torus", tool_Torus(100, 40, 24, 12), true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VecObject* o = read_Mesh(tool_EncodeMesh(c.mesh));
+        ASSERT_NE(o, nullptr);
+        EXPECT_GT(o->nf, 0);
+        for (int i = 0; i < o->nv; i++) {
+            const float* v = o->vertices + 3 * i;
+            const float* n = o->normals + 3 * i;
+            float cx = 0, cy = 0;
+            if (c.ring) {
+                float l = std::sqrt(v[0] * v[0] + v[1] * v[1]);
+                cx = v[0] / l * 100;
+                cy = v[1] / l * 100;
+            }
+            EXPECT_GT((v[0] - cx) * n[0] + (v[1] - cy) * n[1] + v[2] * n[2], 0) << "vertex " << i;
+        }
+        vec_Done(o);
+    }
+    ToolMesh knot = tool_Knot(300, 45, 64, 8);
+    EXPECT_EQ(knot.faces.size(), 64u * 8 * 2);
+    EXPECT_EQ(knot.vertices.size(), 64u * 8);
+}
