@@ -61,9 +61,9 @@ float Constant::Plug()
     return k;
 }
 
-Layer::Layer(PlugIn* next) : Stream(next), image(nullptr) {}
+Layer::Layer(PlugIn* next) : Stream(next), image(nullptr), replaced(nullptr) {}
 
-Layer::Layer(Script* s, PlugIn* next) : Stream(s, next), image(nullptr) {}
+Layer::Layer(Script* s, PlugIn* next) : Stream(s, next), image(nullptr), replaced(nullptr) {}
 
 Gfx* Layer::Plug(int w, int h)
 {
@@ -71,13 +71,15 @@ Gfx* Layer::Plug(int w, int h)
     if (image->width == w && image->height == h) return image;
     Gfx* scaled = gfx_Init(w, h);
     gfx_Resize(image, scaled);
-    gfx_Done(image);
+    if (replaced) gfx_Done(replaced);
+    replaced = image;
     return image = scaled;
 }
 
 Layer::~Layer()
 {
     if (image) gfx_Done(image);
+    if (replaced) gfx_Done(replaced);
 }
 
 // Deep enough for any real graph; a shared cycle without a feedback plug-in

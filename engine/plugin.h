@@ -52,6 +52,10 @@ public:
 class Layer : public Stream {
 public:
     Gfx* image;
+    // The image that the last change of size replaced. One plug-in may ask
+    // the same layer for two sizes in one request (its target and its
+    // texture); the first image must stay valid until that request is over.
+    Gfx* replaced;
     explicit Layer(PlugIn* next);            // a missing stream parameter
     Layer(Script* s, PlugIn* next);
     using Stream::Plug;

@@ -7,6 +7,7 @@
 class Texture : public Stream {
 public:
     Gfx* picture;
+    Gfx* replaced;   // the picture the last change of size replaced, kept as a layer keeps it
 
     Texture(Script* s, PlugIn* next);
     using Stream::Plug;

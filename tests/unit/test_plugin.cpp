@@ -52,3 +52,16 @@ TEST(PlugIn, WrongRequestsAreFatal)
     Layer l(nullptr);
     EXPECT_EXIT(l.Plug(), ::testing::ExitedWithCode(1), "");
 }
+
+TEST(Layer, TheImageOfTheSizeBeforeStaysValidForOneMoreChange)
+{
+    // A mapper asks its target and its texture of one layer: 320x240, then
+    // 256x256 in the same request. The target must still be readable.
+    Layer layer(nullptr);
+    Gfx* target = plg_Stream(&layer, 320, 240);
+    target->pixels[0] = 77;
+    Gfx* texture = plg_Stream(&layer, 256, 256);
+    EXPECT_EQ(target->width, 320);   // read after the change: valid under the sanitizer build
+    EXPECT_EQ(target->pixels[0], 77);
+    EXPECT_EQ(texture->pixels[0], 77);
+}
