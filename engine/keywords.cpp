@@ -4,6 +4,8 @@
 
 #include "key.h"
 #include "light.h"
+#include "loop.h"
+#include "mirror.h"
 #include "mixer.h"
 #include "morvek.h"
 #include "oscilator.h"
@@ -18,6 +20,8 @@
 #include "screen.h"
 #include "text.h"
 #include "warper.h"
+#include "window.h"
+#include "zoomer.h"
 
 template <class T>
 static PlugIn* make(Script* s, PlugIn* next)
@@ -31,16 +35,16 @@ struct Keyword {
 };
 
 static const Keyword keywords[] = {
-    {"loop", nullptr},
+    {"loop", make<Loop>},
     {"mapper", make<Mapper>},
     {"object", make<Object>},
     {"texture", make<Texture>},
     {"screen", make<Screen>},
-    {"mirror", nullptr},
-    {"zoomer", nullptr},
+    {"mirror", make<Mirror>},
+    {"zoomer", make<Zoomer>},
     {"oscilator", make<Oscilator>},
     {"constant", make<Constant>},
-    {"window", nullptr},
+    {"window", make<Window>},
     {"mixer", make<Mixer>},
     {"voxel", make<Voxel>},
     {"path", make<Path>},

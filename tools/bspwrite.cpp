@@ -10,7 +10,9 @@
 //   grid S                   darker lines every S units, 0 for none (default 2)
 //   ambient A                light everywhere, 0..255 (default 24)
 //   eye X Y Z                the eye position stored in the file
-//   room X0 Y0 Z0 X1 Y1 Z1   a box seen from inside
+//   room X0 Y0 Z0 X1 Y1 Z1   a box seen from inside; where two rooms touch
+//                            their walls open into each other, so a
+//                            corridor is a narrow room flush with two others
 //   pillar X0 Y0 Z0 X1 Y1 Z1 a box seen from outside; it casts shadows
 //   ring CX CZ R N HALF Y0 Y1  N pillars of half-width HALF around (CX, CZ)
 //   light X Y Z I R          a point light of intensity I, falloff radius R
@@ -72,7 +74,8 @@ struct Settings {
 
 static std::vector<Face> faces;
 static std::vector<Tri> tris;
-static std::vector<Box> shadowBoxes;
+static std::vector<Box> rooms;         // open spaces, seen from inside
+static std::vector<Box> shadowBoxes;   // pillars
 static std::vector<Light> lights;
 static Settings settings;
 
@@ -80,27 +83,64 @@ static const double kEpsilon = 1e-5;
 static const int kMaxDepth = 500;   // the engine refuses deeper trees
 static const int kSlotPolygons = 1000;
 
-// Adds the face spanned from corner o by edges a and b (a x b points to the
-// visible side), cut into tiles.
-static void add_Face(Vec o, Vec a, Vec b)
+static double coord(const Vec& v, int axis)
+{
+    return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+}
+
+// Offsets along the axis-aligned edge e from o at which tiles end: every
+// room wall that crosses the edge, and no two more than 'tile' apart.
+static std::vector<double> cuts(const Vec& o, const Vec& e)
+{
+    int axis = e.x != 0 ? 0 : e.y != 0 ? 1 : 2;
+    double from = coord(o, axis), len = length(e);
+    std::vector<double> at = {0, len};
+    for (const Box& r : rooms)
+        for (double c : {coord(r.lo, axis) - from, coord(r.hi, axis) - from})
+            if (c > 1e-9 && c < len - 1e-9) at.push_back(c);
+    std::sort(at.begin(), at.end());
+    std::vector<double> out = {0};
+    for (size_t i = 1; i < at.size(); i++) {
+        double span = at[i] - at[i - 1];
+        if (span < 1e-9) continue;
+        int n = std::max(1, (int)std::ceil(span / settings.tile - 1e-9));
+        for (int k = 1; k <= n; k++) out.push_back(at[i - 1] + span * k / n);
+    }
+    return out;
+}
+
+// Whether p lies strictly inside a room: a room wall there opens into it.
+static bool in_Room(const Vec& p)
+{
+    for (const Box& r : rooms)
+        if (p.x > r.lo.x && p.x < r.hi.x && p.y > r.lo.y && p.y < r.hi.y && p.z > r.lo.z && p.z < r.hi.z)
+            return true;
+    return false;
+}
+
+// Adds the face spanned from corner o by the axis-aligned edges a and b
+// (a x b points to the visible side), cut into tiles. A room's face leaves
+// out the tiles behind which another room lies, so rooms that touch open
+// into each other (a corridor is a narrow room).
+static void add_Face(Vec o, Vec a, Vec b, bool room)
 {
     Face f;
-    double la = length(a), lb = length(b);
-    f.u = a * (1 / la);
-    f.v = b * (1 / lb);
+    f.u = a * (1 / length(a));
+    f.v = b * (1 / length(b));
     f.normal = cross(f.u, f.v);
     f.origin = o;
     f.d = -dot(f.normal, o);
     int face = (int)faces.size();
     faces.push_back(f);
-    int na = std::max(1, (int)std::ceil(la / settings.tile - 1e-9));
-    int nb = std::max(1, (int)std::ceil(lb / settings.tile - 1e-9));
-    for (int i = 0; i < na; i++)
-        for (int j = 0; j < nb; j++) {
-            Vec p00 = o + a * ((double)i / na) + b * ((double)j / nb);
-            Vec p10 = o + a * ((double)(i + 1) / na) + b * ((double)j / nb);
-            Vec p01 = o + a * ((double)i / na) + b * ((double)(j + 1) / nb);
-            Vec p11 = o + a * ((double)(i + 1) / na) + b * ((double)(j + 1) / nb);
+    std::vector<double> sa = cuts(o, a), sb = cuts(o, b);
+    for (size_t i = 1; i < sa.size(); i++)
+        for (size_t j = 1; j < sb.size(); j++) {
+            Vec centre = o + f.u * ((sa[i - 1] + sa[i]) / 2) + f.v * ((sb[j - 1] + sb[j]) / 2);
+            if (room && in_Room(centre - f.normal * 1e-3)) continue;
+            Vec p00 = o + f.u * sa[i - 1] + f.v * sb[j - 1];
+            Vec p10 = o + f.u * sa[i] + f.v * sb[j - 1];
+            Vec p01 = o + f.u * sa[i - 1] + f.v * sb[j];
+            Vec p11 = o + f.u * sa[i] + f.v * sb[j];
             tris.push_back({{p00, p10, p11}, face});
             tris.push_back({{p00, p11, p01}, face});
         }
@@ -120,9 +160,9 @@ static void add_Box(const Box& b, bool inward)
     };
     for (const Side& f : sides) {
         if (inward)
-            add_Face(f.o, f.c, f.a);
+            add_Face(f.o, f.c, f.a, true);
         else
-            add_Face(f.o, f.a, f.c);
+            add_Face(f.o, f.a, f.c, false);
     }
 }
 
@@ -145,7 +185,7 @@ static double positive(const ToolLine& l, size_t i)
 
 static void read_Description(const std::string& path)
 {
-    std::vector<Box> rooms, pillars;
+    std::vector<Box> pillars;
     for (const ToolLine& l : tool_ReadDescription(path)) {
         const std::string& k = l.words[0];
         if (k == "texel") {

@@ -70,4 +70,13 @@ BENCHMARK_CAPTURE(run_Declaration, mixer_horizontal_op11, "p=mixer(op=11,int=1);
 BENCHMARK_CAPTURE(run_Declaration, mixer_invert_op12, "p=mixer(op=12);");
 BENCHMARK_CAPTURE(run_Declaration, mixer_smooth_op21, "p=mixer(op=21,int=1);");
 
+BENCHMARK_CAPTURE(run_Declaration, zoomer_plain, "p=zoomer();");
+BENCHMARK_CAPTURE(run_Declaration, zoomer_turned, "p=zoomer(rot=21,scale=300);");
+BENCHMARK_CAPTURE(run_Declaration, mirror_level0, "p=mirror(level=0);");
+BENCHMARK_CAPTURE(run_Declaration, mirror_level1, "p=mirror(level=1);");
+BENCHMARK_CAPTURE(run_Declaration, mirror_level2, "p=mirror(level=2);");
+BENCHMARK_CAPTURE(run_Declaration, mirror_level3, "p=mirror(level=3);");
+BENCHMARK_CAPTURE(run_Declaration, window_320x200, "p=window();");
+BENCHMARK_CAPTURE(run_Declaration, loop_without_feedback, "p=loop();");
+
 BENCHMARK_MAIN();

@@ -405,3 +405,27 @@ TEST(TexLine, ClipsPixelByPixel)
     for (int y = 0; y < 8; y++)
         for (int x = 0; x < 10; x++) ASSERT_EQ(small.at(x, y), big.at(x, y)) << x << "," << y;
 }
+
+TEST(TexFarAway, HugeCoordinatesCostNoLongLoops)
+{
+    // Rows above the image are stepped in one go; the triangle still draws
+    // its rows inside the image and stops at its bottom vertex.
+    Image img(16, 16);
+    target(img);
+    float a[] = {5, -1e9f}, b[] = {20, 0}, c[] = {0, 10};
+    tex_Flat(a, b, c, 60);
+    for (int y = 0; y < 16; y++) {
+        int row = 0;
+        for (int x = 0; x < 16; x++) row += img.at(x, y) == 60;
+        EXPECT_EQ(row > 0, y < 10) << "row " << y;
+    }
+    // A line starting billions of pixels left of the image keeps only its
+    // endpoints: here the one inside, at half weight.
+    Image line(16, 16);
+    target(line);
+    float p0[] = {-3e9f, 5}, p1[] = {10, 5};
+    tex_Line(p0, p1, 200);
+    Image want(16, 16);
+    want.at(10, 5) = 100;
+    EXPECT_EQ(line.px, want.px);
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -282,15 +283,18 @@ TEST(WorldFile, DamagedWorldsAreRefused)
 }
 
 // The show's writers make a world and a path; the engine loads them from a
-// pack and draws every tenth frame of the path.
+// pack and draws every fifth frame of the path: the world is closed, so
+// every pixel inside the frustum is drawn.
 TEST_F(SceneView, BuiltWorldRendersAlongItsPath)
 {
+    // Two rooms joined by a corridor (a narrow room flush with both); the
+    // eye walks from the first room through the corridor into the second.
     write("w.txt",
-          "texel 0.5\ntile 8\nambient 30\nroom -12 0 -12 12 6 12\npillar -2 0 -2 2 6 2\n"
-          "pillar 6 0 6 8 6 8\nlight 0 5 8 200 8\nlight -8 5 -8 150 8\n");
+          "texel 0.5\ntile 8\nambient 30\nroom -12 0 -12 12 6 12\nroom 12 0 -2 20 4 2\n"
+          "room 20 0 -8 32 6 8\npillar -2 0 -2 2 6 2\nlight 0 5 8 200 8\nlight 26 5 0 150 8\n");
     write("c.txt",
-          "frames 0 100\neye 0 9 3 0\neye 50 -9 2 0\neye 100 9 3 0\n"
-          "target 0 0 2 6\ntarget 50 0 2 -6\ntarget 100 0 2 6\n");
+          "frames 0 100\neye 0 -6 3 -6\neye 50 16 2 0\neye 100 26 3 0\n"
+          "target 0 10 2 0.5\ntarget 50 30 2 0.5\ntarget 100 40 2 3\n");
     std::filesystem::create_directory("out");
     ASSERT_EQ(std::system(MORVEK_BSPWRITE " w.txt out world.bsp 4 > /dev/null"), 0);
     ASSERT_EQ(std::system(MORVEK_CAMWRITE " c.txt out/path.key > /dev/null"), 0);
@@ -303,20 +307,28 @@ TEST_F(SceneView, BuiltWorldRendersAlongItsPath)
         BspNode* n = stack.back();
         stack.pop_back();
         ASSERT_TRUE(n->polygons);
-        for (BspCell* c = n->polygons; c; c = c->next) polygons++, lit += c->polygon->image != nullptr;
+        for (BspCell* c = n->polygons; c; c = c->next) {
+            polygons++;
+            lit += c->polygon->image != nullptr;
+            float m[3] = {0, 0, 0};
+            for (VertexRef* r = c->polygon->corners; r; r = r->next)
+                m[0] += r->vertex->x / 3, m[1] += r->vertex->y / 3, m[2] += r->vertex->z / 3;
+            bool doorway = (std::fabs(m[0] - 12) < 1e-3 || std::fabs(m[0] - 20) < 1e-3) && m[1] < 4 && std::fabs(m[2]) < 2;
+            EXPECT_FALSE(doorway) << "a wall across the corridor at x=" << m[0];
+        }
         if (n->front) stack.push_back(n->front);
         if (n->back) stack.push_back(n->back);
     }
     EXPECT_GT(polygons, 50);
     EXPECT_EQ(lit, polygons) << "every polygon has its lightmap";
     std::vector<unsigned char> previous;
-    for (int f = 0; f <= 100; f += 10) {
+    for (int f = 0; f <= 100; f += 5) {
         std::fill(frame.begin(), frame.end(), 1);
         run_Scene(4, (float)f, 160, -160, frame.data(), 160, 100);
         int inner = 0;
         for (int y = 2; y < 100; y++)
             for (int x = 2; x < 160; x++) inner += frame[y * 160 + x] == 1;
-        EXPECT_EQ(inner, 0) << "frame " << f << ": inside a closed room every pixel in the frustum is drawn";
+        EXPECT_EQ(inner, 0) << "frame " << f;
         EXPECT_NE(frame, previous) << "frame " << f;
         previous = frame;
     }

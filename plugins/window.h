@@ -1,0 +1,30 @@
+// Window (keyword "window"): pastes the image of " win=" (W x H) at (x, y)
+// over the image of " in=". A request at W x H that reaches the window while
+// it pulls its inputs gets the part of the background under the window, so
+// the window can show a processed copy of what it covers.
+#pragma once
+
+#include "morvek.h"
+
+class Window : public Stream {
+public:
+    PlugIn* in;
+    PlugIn* win;
+    PlugIn* x;
+    PlugIn* y;
+    PlugIn* W;
+    PlugIn* H;
+    Gfx* background;   // the image " in=" returned in the running request; not owned
+    Gfx* kept;         // owned copy of the image the last request returned
+    Gfx* cutout;       // owned, W x H: the background under the window
+    int busy;          // 1 while the window pulls " in=" and " win="
+
+    Window(Script* s, PlugIn* next);
+    using Stream::Plug;
+    Gfx* Plug(int w, int h) override;
+    ~Window() override;
+
+private:
+    Gfx* cut(Gfx* under, int X, int Y, int WW, int HH);
+    void keep(const Gfx* result);
+};

@@ -1,0 +1,91 @@
+// Zoomer: where texels land for the plain copy, zooms and the quarter turn,
+// the order of requests, and values whose products wrap.
+#include <gtest/gtest.h>
+
+#include "compositing_fixture.h"
+#include "zoomer.h"
+
+using ZoomerTest = Compositing;
+
+static int floor_Div(long long a, long long b)
+{
+    return (int)(a >= 0 ? a / b : -((-a + b - 1) / b));
+}
+
+static int texel(int index)
+{
+    return noise(7, index & 255, index >> 8);
+}
+
+TEST_F(ZoomerTest, WhereTexelsLand)
+{
+    struct Case {
+        const char* params;
+        // the texture index drawn at pixel (x, y) of a w x h image
+        int (*index)(int x, int y, int w, int h);
+        const char* behaviour;
+    } cases[] = {
+        {"", [](int x, int y, int w, int h) { return (x - (w / 2 - 1) + 256 * (y - h / 2)) & 65535; },
+         "1:1 copy, texel (0, 0) at (w/2 - 1, h/2), repeating every 256 pixels (a column left of 0 borrows a row)"},
+        {"x=10,y=20",
+         [](int x, int y, int w, int h) { return (x - (w / 2 - 1) + 10 + 256 * (y - h / 2 + 20)) & 65535; },
+         "x= and y= choose the texel at the centre"},
+        {"scale=512", [](int x, int y, int w, int h) { return (2 * (x + 1) - w + 256 * (2 * y - h)) & 65535; },
+         "scale 512 shows every second texel"},
+        {"scale=128",
+         [](int x, int y, int w, int h) {
+             return (floor_Div(128LL * (x + 1) - 64LL * w, 256) + 256 * floor_Div(128LL * y - 64LL * h, 256)) & 65535;
+         },
+         "scale 128 spreads every texel over two pixels"},
+        {"rot=64",
+         [](int x, int y, int w, int h) {
+             // steps (0, 255) along a row and (-255, 0) from row to row
+             long long u = 255LL * h / 2 - 255LL * y, v = -(255LL * w / 2) + 255LL * (x + 1);
+             return (int)((floor_Div(u, 256) + (floor_Div(v, 256) * 256)) & 65535);
+         },
+         "a quarter turn"},
+    };
+    const int w = 300, h = 200;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        Zoomer* z = build<Zoomer>(std::string("z=zoomer(") + c.params + ");\n", "z");
+        fill(z->tex, 256, 256, [](int x, int y) { return noise(7, x, y); });
+        Gfx* I = plg_Stream(z->in, w, h);
+        ASSERT_EQ(plg_Stream(z, w, h), I);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) ASSERT_EQ(I->pixels[y * w + x], texel(c.index(x, y, w, h))) << x << "," << y;
+        delete chain;
+        chain = nullptr;
+    }
+}
+
+TEST_F(ZoomerTest, RequestOrder)
+{
+    Zoomer* z = build<Zoomer>("z=zoomer();\n", "z");
+    ProbeStream in("in"), tex("tex");
+    ProbeValue x("x", 0), y("y", 0), scale("scale", 256), rot("rot", 0);
+    z->in = &in;
+    z->tex = &tex;
+    z->x = &x;
+    z->y = &y;
+    z->scale = &scale;
+    z->rot = &rot;
+    request_log.clear();
+    plg_Stream(z, 4, 4);
+    EXPECT_EQ(request_log, "tex in rot x y scale ");
+    EXPECT_EQ(plg_Stream(&tex.layer, 256, 256)->width, 256);
+}
+
+TEST_F(ZoomerTest, ValuesWhoseProductsWrapStillDrawTheWholeImage)
+{
+    for (const char* params : {"x=9e6,y=-9e6,scale=3e7", "scale=-1e12,rot=1e9", "scale=2147483520,rot=7"}) {
+        SCOPED_TRACE(params);
+        Zoomer* z = build<Zoomer>(std::string("z=zoomer(") + params + ");\n", "z");
+        fill(z->tex, 256, 256, [](int, int) { return 5; });
+        Gfx* I = fill(z->in, 33, 17, [](int, int) { return 0; });
+        ASSERT_EQ(plg_Stream(z, 33, 17), I);
+        for (int p = 0; p < 33 * 17; p++) ASSERT_EQ(I->pixels[p], 5);
+        delete chain;
+        chain = nullptr;
+    }
+}
