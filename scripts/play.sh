@@ -7,11 +7,6 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
-if [ ! -x build/morvek-x11 ]; then
-  echo "morvek-x11 is not built yet: the script engine and its test driver are (build/tests/plgrun);"
-  echo "the show driver, display and music come next."
-  exit 0
-fi
 cd build/shows/ralvento
 if [ -n "${DISPLAY:-}" ]; then
   exec ../../morvek-x11
