@@ -566,9 +566,11 @@ static int append_chunk(FILE* out)
     put_be32(head + 4, ps.type);
     uint32_t crc = update_crc(0xFFFFFFFFu, head + 4, 4);
     if (fwrite(head, 1, 8, out) != 8) return PNG_SIDEFILE;
-    for (uint32_t n = ps.count; n; n = ps.unread ? png_ReadData(ps.buf, PNG_BUF_SIZE) : 0) {
+    uint32_t n = ps.count;
+    for (;;) {
         crc = update_crc(crc, ps.buf, n);
         if (fwrite(ps.buf, 1, n, out) != n) return PNG_SIDEFILE;
+        if (!ps.unread || !(n = png_ReadData(ps.buf, PNG_BUF_SIZE))) break;
     }
     ps.count = 0;
     uint8_t tail[4];
