@@ -5,6 +5,7 @@
 // buffer, the text chunks and the side file "pngextra.tmp".
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,6 +21,7 @@ static uint8_t* temp_buf[SLOTS];
 static uint32_t temp_pos[SLOTS];
 static uint32_t temp_len[SLOTS];
 static uint32_t temp_max[SLOTS];
+static uint32_t temp_cap[SLOTS];   // bytes allocated so far; grows up to the limit
 
 // Strings handed to the caller's PngInfo; released by remove_all_tempfiles.
 static char* own_texts[5];
@@ -42,14 +44,14 @@ static void print_warning(int)
 
 // ---- slots
 
-static int create_tempfile(unsigned i)
+// The slot's buffer is allocated as data arrives, so a small picture does not
+// pay for the whole capacity; the limit is the capacity all the same.
+static void create_tempfile(unsigned i)
 {
-    if (i >= SLOTS) return -1;
     free(temp_buf[i]);
-    temp_buf[i] = (uint8_t*)malloc(png_Program.slot_size);
-    temp_pos[i] = temp_len[i] = 0;
+    temp_buf[i] = nullptr;
+    temp_pos[i] = temp_len[i] = temp_cap[i] = 0;
     temp_max[i] = png_Program.slot_size;
-    return temp_buf[i] ? 0 : PNG_NOMEM;
 }
 
 static void open_tempfile(unsigned i)
@@ -57,28 +59,39 @@ static void open_tempfile(unsigned i)
     temp_pos[i] = 0;
 }
 
-// Room for n more bytes in slot i, or null when they would pass its limit.
-static uint8_t* reserve_tempfile(unsigned i, uint32_t n)
+// Room for n more bytes at the slot's position: 0, -6 when they would pass
+// its limit, or -3.
+static int reserve_tempfile(unsigned i, uint32_t n, uint8_t** room)
 {
-    if (n > temp_max[i] - temp_pos[i]) return nullptr;
-    uint8_t* p = temp_buf[i] + temp_pos[i];
-    temp_pos[i] += n;
-    if (temp_pos[i] > temp_len[i]) temp_len[i] = temp_pos[i];
-    return p;
+    if (n > temp_max[i] - temp_pos[i]) return PNG_FORMAT;
+    uint32_t need = temp_pos[i] + n;
+    if (need > temp_cap[i]) {
+        uint64_t cap = std::max<uint64_t>(4096, (uint64_t)temp_cap[i] * 2);
+        cap = std::max<uint64_t>(need, std::min<uint64_t>(cap, temp_max[i]));
+        uint8_t* grown = (uint8_t*)realloc(temp_buf[i], cap);
+        if (!grown) return PNG_NOMEM;
+        temp_buf[i] = grown;
+        temp_cap[i] = (uint32_t)cap;
+    }
+    *room = temp_buf[i] + temp_pos[i];
+    temp_pos[i] = need;
+    if (need > temp_len[i]) temp_len[i] = need;
+    return 0;
 }
 
 static int write_tempfile(unsigned i, const uint8_t* src, uint32_t n)
 {
-    uint8_t* p = reserve_tempfile(i, n);
-    if (!p) return PNG_FORMAT;
-    memcpy(p, src, n);
-    return 0;
+    uint8_t* p;
+    int r = n ? reserve_tempfile(i, n, &p) : 0;
+    if (!r && n) memcpy(p, src, n);
+    return r;
 }
 
 static uint32_t read_tempfile(unsigned i, uint8_t* dst, uint32_t n)
 {
     uint32_t left = temp_len[i] - temp_pos[i];
     if (n > left) n = left;
+    if (!n) return 0;
     memcpy(dst, temp_buf[i] + temp_pos[i], n);
     temp_pos[i] += n;
     return n;
@@ -89,7 +102,7 @@ void remove_all_tempfiles()
     for (int i = 0; i < SLOTS; i++) {
         free(temp_buf[i]);
         temp_buf[i] = nullptr;
-        temp_pos[i] = temp_len[i] = temp_max[i] = 0;
+        temp_pos[i] = temp_len[i] = temp_max[i] = temp_cap[i] = 0;
     }
     for (char*& t : own_texts) {
         free(t);
@@ -260,8 +273,9 @@ static int unpack_row()
     const uint32_t start = in->interlace ? starting_col[ps.pass] : 0;
     const uint32_t step = in->interlace ? col_increment[ps.pass] : 1;
     if (in->width <= start) return 0;
-    uint8_t* out = reserve_tempfile(ps.pass, (in->width - start - 1) / step + 1);
-    if (!out) return PNG_FORMAT;
+    uint8_t* out;
+    int r = reserve_tempfile(ps.pass, (in->width - start - 1) / step + 1, &out);
+    if (r) return r;
     uint32_t bit = 0;
     for (ps.x = start; ps.x < in->width; ps.x += step, bit += depth) {
         uint32_t v = (uint32_t)ps.cur_row[bit >> 3] >> (8 - depth - (bit & 7)) & max;
@@ -442,8 +456,7 @@ static int repack_tempfiles()
 static int decode_rows()
 {
     PngInfo* in = ps.info;
-    for (int i = 0; i < (in->interlace ? 7 : 1); i++)
-        if (create_tempfile(i)) return PNG_NOMEM;
+    for (int i = 0; i < (in->interlace ? 7 : 1); i++) create_tempfile(i);
     ps.row_size = new_line_size(0, in->interlace ? 8 : 1);
     int r = PNG_inflate();
     return r ? r : repack_tempfiles();
@@ -523,17 +536,16 @@ static int read_plain_text(int slot)
 static int read_packed_text(int slot)
 {
     if (next_byte() != 0) return PNG_FORMAT;
-    int r = create_tempfile(0);
-    if (r) return r;
+    create_tempfile(0);
     if (zlib_start()) return 0;   // no usable zlib stream: the text is skipped
     inflating_text = 1;
-    r = PNG_inflate();
+    int r = PNG_inflate();
     inflating_text = 0;
     zlib_end();
     if (r < 0) return r;
     char* text = (char*)malloc(temp_len[0] + 1);
     if (!text) return PNG_NOMEM;
-    memcpy(text, temp_buf[0], temp_len[0]);
+    if (temp_len[0]) memcpy(text, temp_buf[0], temp_len[0]);
     text[temp_len[0]] = 0;
     set_text(slot, text);
     return 0;
@@ -566,9 +578,11 @@ static int append_chunk(FILE* out)
     put_be32(head + 4, ps.type);
     uint32_t crc = update_crc(0xFFFFFFFFu, head + 4, 4);
     if (fwrite(head, 1, 8, out) != 8) return PNG_SIDEFILE;
-    for (uint32_t n = ps.count; n; n = ps.unread ? png_ReadData(ps.buf, PNG_BUF_SIZE) : 0) {
+    uint32_t n = ps.count;
+    for (;;) {
         crc = update_crc(crc, ps.buf, n);
         if (fwrite(ps.buf, 1, n, out) != n) return PNG_SIDEFILE;
+        if (!ps.unread || !(n = png_ReadData(ps.buf, PNG_BUF_SIZE))) break;
     }
     ps.count = 0;
     uint8_t tail[4];
