@@ -5,6 +5,8 @@
 // never runs while the process is being torn down.
 #include "midas.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -129,13 +131,13 @@ static int read_File(const char* name, std::vector<unsigned char>& data)
 {
     FILE* f = fopen(name, "rb");
     if (!f) return errFileOpen;
+    struct stat st;
     int code = errOK;
-    long size = fseek(f, 0, SEEK_END) == 0 ? ftell(f) : -1;
-    if (size < 0 || fseek(f, 0, SEEK_SET) != 0) code = errFileRead;
-    else if (size > MAX_MODULE_BYTES) code = errFileTooLarge;
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) code = errFileOpen;
+    else if (st.st_size > MAX_MODULE_BYTES) code = errFileTooLarge;
     else {
-        data.resize(size);
-        if (fread(data.data(), 1, size, f) != (size_t)size) code = errFileRead;
+        data.resize(st.st_size);
+        if (fread(data.data(), 1, data.size(), f) != data.size()) code = errFileRead;
     }
     fclose(f);
     return code;

@@ -40,7 +40,7 @@ Tracker* trk_Load(const void* data, long size, int* error)
     if (r != 0) {
         xmp_free_context(ctx);
         delete t;
-        *error = r == -XMP_ERROR_FORMAT ? TRK_FORMAT : r == -XMP_ERROR_SYSTEM ? TRK_MEMORY : TRK_DAMAGED;
+        *error = r == -XMP_ERROR_FORMAT ? TRK_FORMAT : TRK_DAMAGED;
         return nullptr;
     }
     t->ctx = ctx;

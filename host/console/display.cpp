@@ -16,6 +16,15 @@
 
 constexpr int KEY_QUEUE = 64;
 
+#if defined(__SANITIZE_ADDRESS__)
+// SDL's X11 driver starts D-Bus, whose library keeps a connection buffer
+// that it never frees; leak checks of programs with a window ignore it.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+#endif
+
 static SDL_Window* window;
 static SDL_Surface* frame;      // console-size XRGB8888 copy of the last loaded frame
 static std::vector<int> columns;   // source column of every window column
@@ -96,7 +105,9 @@ static int open_Fail(const char* message)
 }
 
 // Without an explicit driver, SDL would fall back to an invisible offscreen
-// window when there is no display; that must be an error instead.
+// window when there is no display; that must be an error instead. Once up,
+// the video subsystem stays up until the program ends (closing the console
+// destroys only its window), so the X libraries SDL loaded stay loaded.
 static int video_Up()
 {
     const char* wanted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
@@ -105,6 +116,7 @@ static int video_Up()
     const char* wayland = getenv("WAYLAND_DISPLAY");
     if (!explicit_driver && !(x11 && *x11) && !(wayland && *wayland))
         return open_Fail("no display to open a window on (DISPLAY is not set)");
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return 1;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return open_Fail(SDL_GetError());
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -138,10 +150,7 @@ int dpy_Open(const char* title, int w, int h)
 void dpy_Close()
 {
     if (frame) SDL_FreeSurface(frame);
-    if (window) {
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+    if (window) SDL_DestroyWindow(window);
     frame = nullptr;
     window = nullptr;
 }
