@@ -1,0 +1,188 @@
+// Display glue on SDL's dummy video driver (no X server needed): the shade
+// arithmetic in the image itself, which rows are presented and how they are
+// stretched, one key per video_Kbhit, open and close only once; and the
+// error exit when there is no display at all.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "display.h"
+#include "subprocess.h"
+#include "video.h"
+
+class Video : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        video_Init(640, 300);
+        ASSERT_TRUE(dpy_IsOpen());
+    }
+    void TearDown() override { video_Done(); }
+
+    // Grey level of the window pixel at (x, y) as last presented.
+    static int window_Grey(int x, int y)
+    {
+        SDL_Surface* s = SDL_GetWindowSurface(dpy_Window());
+        Uint32 word = ((Uint32*)((Uint8*)s->pixels + y * s->pitch))[x];
+        Uint8 r, g, b;
+        SDL_GetRGB(word, s->format, &r, &g, &b);
+        EXPECT_TRUE(r == g && g == b) << "pixel " << x << "," << y << " is not grey";
+        return r;
+    }
+};
+
+struct ShadeCase {
+    const char* name;
+    int shade;
+    int before;
+    int after;
+};
+
+TEST_F(Video, ShadeIsAddedInTheImageWithSaturation)
+{
+    const ShadeCase cases[] = {
+        {"64 on 200 saturates at 255", 64, 200, 255},
+        {"64 on 10 adds", 64, 10, 74},
+        {"-256 on 255 gives black", -256, 255, 0},
+        {"-256 on 0 stays black", -256, 0, 0},
+        {"-20 on 15 saturates at 0", -20, 15, 0},
+        {"255 on 1 gives white", 255, 1, 255},
+        {"0 leaves the byte", 0, 123, 123},
+    };
+    Gfx* g = gfx_Init(320, 240);
+    for (const ShadeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        memset(g->pixels, c.before, 320 * 240);
+        EXPECT_EQ(video_Blit(g, c.shade, 0, 0, 320, 240), 1);
+        for (int i = 0; i < 320 * 240; i++) ASSERT_EQ(g->pixels[i], c.after) << "byte " << i;
+        EXPECT_EQ(window_Grey(321, 150), c.after);
+    }
+    gfx_Done(g);
+}
+
+TEST_F(Video, ShadeZeroLeavesEveryByteAlone)
+{
+    Gfx* g = gfx_Init(320, 240);
+    for (int i = 0; i < 320 * 240; i++) g->pixels[i] = (unsigned char)(i * 31 + 7);
+    video_Blit(g, 0, 0, 0, 320, 240);
+    for (int i = 0; i < 320 * 240; i++) ASSERT_EQ(g->pixels[i], (unsigned char)(i * 31 + 7)) << "byte " << i;
+    gfx_Done(g);
+}
+
+TEST_F(Video, PresentsRowsFromYStretchedOverTheWindow)
+{
+    Gfx* g = gfx_Init(320, 240);
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 320; x++) g->pixels[y * 320 + x] = (unsigned char)y;
+    video_Blit(g, 1, 0, 10, 320, 100);
+    for (int y = 0; y < 240; y++) {
+        int shaded = y >= 10 && y < 110;
+        ASSERT_EQ(g->pixels[y * 320 + 5], y + shaded) << "row " << y << " shaded only inside the block";
+    }
+    for (int wy = 0; wy < 300; wy++) ASSERT_EQ(window_Grey(17, wy), 10 + wy * 100 / 300 + 1) << "window row " << wy;
+    EXPECT_EQ(window_Grey(0, 0), 11);
+    EXPECT_EQ(window_Grey(639, 299), 110);
+    gfx_Done(g);
+}
+
+TEST_F(Video, StretchesColumnsByNearestNeighbour)
+{
+    Gfx* g = gfx_Init(320, 240);
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 320; x++) g->pixels[y * 320 + x] = (unsigned char)(x * 255 / 319);
+    video_Blit(g, 0, 0, 0, 320, 240);
+    for (int wx = 0; wx < 640; wx++) ASSERT_EQ(window_Grey(wx, 77), (wx / 2) * 255 / 319) << "window column " << wx;
+    gfx_Done(g);
+}
+
+TEST_F(Video, OpensOnceWithTitleAndSize)
+{
+    int w = 0, h = 0;
+    SDL_GetWindowSize(dpy_Window(), &w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 300);
+    EXPECT_STREQ(SDL_GetWindowTitle(dpy_Window()), "Ralvento / Quarn");
+    SDL_Window* first = dpy_Window();
+    EXPECT_EQ(video_Init(320, 240), 1);
+    SDL_GetWindowSize(dpy_Window(), &w, &h);
+    EXPECT_EQ(dpy_Window(), first) << "a second video_Init reopened the console";
+    EXPECT_EQ(w, 640) << "a second video_Init resized the console";
+    EXPECT_EQ(h, 300);
+}
+
+TEST_F(Video, DoneClosesOnceAndInitOpensAgain)
+{
+    EXPECT_EQ(video_Done(), 1);
+    EXPECT_FALSE(dpy_IsOpen());
+    EXPECT_EQ(video_Done(), 1);
+    EXPECT_FALSE(dpy_IsOpen());
+    video_Init(640, 300);
+    EXPECT_TRUE(dpy_IsOpen());
+}
+
+static void press(SDL_Keycode key)
+{
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    e.key.windowID = SDL_GetWindowID(dpy_Window());
+    SDL_PushEvent(&e);
+}
+
+TEST_F(Video, KbhitTakesOneKeyPerCall)
+{
+    EXPECT_EQ(video_Kbhit(), 0) << "no key waiting";
+    press(SDLK_a);
+    press(SDLK_ESCAPE);
+    press(SDLK_SPACE);
+    press(SDLK_ESCAPE);
+    EXPECT_EQ(video_Kbhit(), 0) << "A is consumed and is not Escape";
+    EXPECT_EQ(video_Kbhit(), 1) << "then Escape";
+    EXPECT_EQ(video_Kbhit(), 0) << "then Space";
+    EXPECT_EQ(video_Kbhit(), 1) << "then Escape again";
+    EXPECT_EQ(video_Kbhit(), 0) << "queue empty";
+}
+
+struct KeyCase {
+    SDL_Keycode key;
+    int code;
+};
+
+TEST_F(Video, KeyCodesAreTheConsoleLibrarys)
+{
+    const KeyCase cases[] = {{SDLK_ESCAPE, 27}, {SDLK_SPACE, 32}, {SDLK_a, 'A'}, {SDLK_t, 'T'},
+                             {SDLK_0, '0'},     {SDLK_9, '9'},    {SDLK_LEFT, 37}, {SDLK_F1, 112}};
+    for (const KeyCase& c : cases) {
+        press(c.key);
+        EXPECT_EQ(PTC_Kbhit(), c.code) << SDL_GetKeyName(c.key);
+    }
+    EXPECT_EQ(PTC_Kbhit(), 0);
+}
+
+TEST(VideoOpen, NoDisplayIsAnErrorNotAnInvisibleWindow)
+{
+    struct {
+        const char* display;
+        const char* line;
+    } cases[] = {
+        {"DISPLAY=", "error: no display to open a window on (DISPLAY is not set)\n"},
+        {"DISPLAY=:7777", "error: no display to open a window on\n"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.display);
+        RunResult r = run_In_Dir({MORVEK_VIDEORUN, "open"}, {}, {c.display, "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+    }
+}
+
+TEST(VideoOpen, ExplicitDriverIsHonoured)
+{
+    RunResult r = run_In_Dir({MORVEK_VIDEORUN, "open"}, {}, {"DISPLAY=", "SDL_VIDEODRIVER=dummy"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "opened\n");
+}
