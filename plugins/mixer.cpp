@@ -56,12 +56,35 @@ static void point_Op(Gfx* I, const Gfx* T, F f)
     else point_Apart(I->pixels, T->pixels, n, f);
 }
 
+// Below this size every product of a pixel with k fits in an int, so k can
+// be split into kh * 256 + kl with (t k) >> 8 = t kh + ((t kl) >> 8), and the
+// sum done exactly in 16 bits, which vectorises far better than 32.
+static const int kSmallK = 1 << 23;
+
 static void add_Op(Gfx* I, const Gfx* T, int k)
 {
-    point_Op(I, T, [k](int i, int t) {
-        int v = i + (mul_Wrap(t, k) >> 8);
-        return v > 255 ? 255 : v;
-    });
+    if (k >= kSmallK || k < -kSmallK) {
+        point_Op(I, T, [k](int i, int t) {
+            int v = i + (mul_Wrap(t, k) >> 8);
+            return v > 255 ? 255 : v;
+        });
+        return;
+    }
+    unsigned short kl = (unsigned short)(k & 255);
+    if (k >= 0) {
+        // Past 255, t kh saturates the sum for every t but 0 either way.
+        unsigned short kh = (unsigned short)((k >> 8) > 255 ? 255 : k >> 8);
+        point_Op(I, T, [kh, kl](unsigned short i, unsigned short t) {
+            unsigned short v = (unsigned short)(i + (unsigned short)(t * kh) + ((unsigned short)(t * kl) >> 8));
+            return v > 255 ? 255 : v;
+        });
+    } else {
+        // A negative k never lifts the sum above 255: only its low 8 bits count.
+        unsigned short kh = (unsigned short)((k >> 8) & 255);
+        point_Op(I, T, [kh, kl](unsigned short i, unsigned short t) {
+            return (unsigned short)(i + (unsigned short)(t * kh) + ((unsigned short)(t * kl) >> 8));
+        });
+    }
 }
 
 static void fade_Op(Gfx* I, const Gfx* T, int k)

@@ -80,7 +80,8 @@ TEST_F(MixerTest, PointOperationsMatchTheFormulaOnEveryPixel)
 {
     const int w = 97, h = 31;
     for (int op : {3, 4, 5, 6, 9, 12})
-        for (long long k : {-300LL, -1LL, 77LL, 255LL, 1000LL, 100663296LL, (long long)INT_MIN})
+        for (long long k : {-300LL, -257LL, -1LL, 77LL, 255LL, 1000LL, 65535LL, 65536LL, -65536LL, 8388607LL,
+                                 8388608LL, -8388608LL, -8388609LL, 100663296LL, (long long)INT_MIN})
             for (bool same : {false, true}) {
                 SCOPED_TRACE("op " + std::to_string(op) + " k " + std::to_string(k) + (same ? " in = tex" : ""));
                 std::string lines = "a=mixer(op=0);\nm=mixer(in=a,tex=" + std::string(same ? "a" : "b") +
