@@ -21,7 +21,7 @@ Mixer::Mixer(Script* s, PlugIn* next) : Stream(s, next)
     plg_Printf("\n");
 }
 
-// t * k as the 32-bit product of the original arithmetic: wraps, never traps.
+// t * k as a 32-bit int product: wraps, never traps.
 static inline int mul_Wrap(int a, int k)
 {
     return (int)((unsigned)a * (unsigned)k);

@@ -28,7 +28,8 @@ static inline int mul_Wrap(int a, int b)
     return (int)((unsigned)a * (unsigned)b);
 }
 
-// 256 sin and cos in extended precision, truncated, as the x87 code had them.
+// 256 sin and cos in extended precision, truncated: the steps of a quarter
+// turn (255, not 256) depend on it.
 static inline int sin_256(long double a)
 {
     return (int)(256 * sinl(a));
