@@ -17,6 +17,8 @@
 //       (C4, F#3, Bb2), 'x' (the instrument's note), '.' (nothing) or
 //       '^' (key off); ':V' after a note sets its volume 0..64 and '*N'
 //       repeats the token. '|' is ignored (bar lines for the eye).
+//   echo NAME TRACK ROWS VOLUME  a copy of TRACK, ROWS later, its notes at
+//       VOLUME (what falls past the pattern's end is dropped)
 //   pattern NAME [from=OTHER] CHANNEL=TRACK ...   '-' leaves a channel empty
 //   order NAME NAME*N ...      appends to the order list
 // Every pattern has 64 rows. Samples are computed, noise from a fixed seed,
@@ -289,6 +291,22 @@ static void add_Track(Score& s, std::istringstream& in)
     s.tracks[name] = cells;
 }
 
+static void add_Echo(Score& s, std::istringstream& in)
+{
+    std::string name, source, rows, volume;
+    if (!(in >> name >> source >> rows >> volume)) fail(s, "echo needs a name, a track, rows and a volume");
+    if (s.tracks.count(name)) fail(s, "track '" + name + "' defined twice");
+    if (!s.tracks.count(source)) fail(s, "unknown track '" + source + "'");
+    int delay = to_Int(s, rows, 1, ROWS - 1);
+    uint8_t level = uint8_t(0x10 + to_Int(s, volume, 0, 64));
+    std::vector<XmCell> cells(ROWS);
+    for (int r = 0; r + delay < ROWS; r++) {
+        cells[r + delay] = s.tracks[source][r];
+        if (cells[r + delay].instrument) cells[r + delay].volume = level;
+    }
+    s.tracks[name] = cells;
+}
+
 static int channel_Of(const Score& s, const std::string& name)
 {
     for (size_t i = 0; i < s.channels.size(); i++)
@@ -356,6 +374,7 @@ static void read_Statement(Score& s, const std::string& text)
         s.song.channels = int(s.channels.size());
     } else if (word == "instrument") add_Instrument(s, in);
     else if (word == "track") add_Track(s, in);
+    else if (word == "echo") add_Echo(s, in);
     else if (word == "pattern") add_Pattern(s, in);
     else if (word == "order") add_Orders(s, in);
     else fail(s, "unknown statement '" + word + "'");

@@ -132,6 +132,7 @@ TEST(Compose, BrokenScoreFailsWithItsLineAndReason)
         {"bad note text", "track t kick step 4 : H4\n", "score:3: bad note 'H4'"},
         {"note out of range", "track t kick step 4 : C9\n", "score:3: bad note 'C9'"},
         {"unknown track", "pattern p a=nope\n", "score:3: unknown track 'nope'"},
+        {"echo of an unknown track", "echo e nope 3 20\n", "score:3: unknown track 'nope'"},
         {"unknown kind", "instrument x organ\n", "score:3: unknown instrument kind 'organ'"},
         {"no order list", "track t kick step 4 : x\npattern p a=t\n", "no order list"},
     };
