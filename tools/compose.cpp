@@ -8,12 +8,14 @@
 //   instrument NAME KIND key=value ...
 //       KIND: kick snare hat crash (noise and drum one-shots), stab (plucked
 //       power chord), bass lead pad (looped, additive waveforms).
-//       keys: volume pan note (the note of 'x') length (ms, one-shots)
-//       attack decay sustain release (volume envelope in ticks, level 0..64,
-//       fade-out after key off) bright (harmonics) detune (1/N cycle drift)
+//       keys: volume pan note (the note of 'x', default C4; one-shots
+//       sound as made at C4) length (ms, one-shots) pitch drop (kick sweep,
+//       Hz) tone (snare body, Hz) attack decay sustain release (volume
+//       envelope in ticks, level 0..64, fade-out after key off) bright
+//       (harmonics) detune (N: voices of N-1, N, N+1 cycles a loop; 1: one)
 //   track NAME INSTRUMENT step N : TOKENS     one token every N rows
 //   track NAME INSTRUMENT at R R ... : TOKENS tokens on the listed rows
-//       Tokens repeat until the 64 rows are filled. A token is a note
+//       Tokens repeat until every row slot is filled. A token is a note
 //       (C4, F#3, Bb2), 'x' (the instrument's note), '.' (nothing) or
 //       '^' (key off); ':V' after a note sets its volume 0..64 and '*N'
 //       repeats the token. '|' is ignored (bar lines for the eye).
