@@ -1,7 +1,7 @@
 // grabhalves TITLE [MS]: test helper that watches the X window titled TITLE
 // and prints, every MS milliseconds (default 40), the mean grey level of its
 // left and right halves as "left right". Waits up to 10 s for the window to
-// appear and ends when it is gone.
+// appear and ends when it is gone; samples start once it is shown.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
@@ -57,8 +57,13 @@ int main(int argc, char** argv)
     for (;;) {
         XWindowAttributes a;
         if (!XGetWindowAttributes(d, w, &a)) break;
-        XImage* img = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
-        if (!img) break;
+        // The window exists before the program has shown it (it compiles
+        // its scripts first); wait until it can be read.
+        XImage* img = a.map_state == IsViewable ? XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap) : nullptr;
+        if (!img) {
+            usleep(ms * 1000);
+            continue;
+        }
         double sum[2] = {0, 0};
         for (int y = 0; y < a.height; y++)
             for (int x = 0; x < a.width; x++) sum[x >= a.width / 2] += XGetPixel(img, x, y) & 0xFF;
