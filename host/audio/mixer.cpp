@@ -18,12 +18,10 @@ struct MixSlot {
 };
 
 static SDL_AudioDeviceID device;
-static int silent;
 static int gain = 100;
 static MixSlot slots[MIX_SLOTS];
 static int16_t scratch[MIX_CHUNK * 2];
 static int32_t sum[MIX_CHUNK * 2];
-static char error[256];
 
 static void mix_Chunk(int16_t* out, int frames)
 {
@@ -70,19 +68,13 @@ int mix_Open()
 {
     if (device) return 1;
     device = open_Device();
-    silent = 0;
     if (!device) {
         fprintf(stderr, "audio: no sound device (%s); playing into a silent output\n", SDL_GetError());
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         device = open_Device();
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-        silent = 1;
     }
-    if (!device) {
-        snprintf(error, sizeof error, "%s", SDL_GetError());
-        return 0;
-    }
-    return 1;
+    return device != 0;
 }
 
 void mix_Close()
@@ -92,16 +84,6 @@ void mix_Close()
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     device = 0;
     memset(slots, 0, sizeof slots);
-}
-
-int mix_IsOpen()
-{
-    return device != 0;
-}
-
-int mix_IsSilent()
-{
-    return device && silent;
 }
 
 void mix_Run(int running)
@@ -143,9 +125,4 @@ void mix_Lock()
 void mix_Unlock()
 {
     if (device) SDL_UnlockAudioDevice(device);
-}
-
-const char* mix_Error()
-{
-    return error;
 }

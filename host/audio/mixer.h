@@ -14,14 +14,11 @@ constexpr int MIX_RATE = 44100;   // frames per second, two 16-bit samples each
 // Runs on the mixer thread.
 typedef void (*MixRender)(void* source, int16_t* out, int frames);
 
-int mix_Open();                    // 1 when an output (real or silent) is open; 0 and mix_Error() otherwise
+int mix_Open();                    // 1 when an output (real or silent) is open, else 0
 void mix_Close();                  // detaches every source and closes the output
-int mix_IsOpen();
-int mix_IsSilent();                // 1 when the output is the silent stand-in
 void mix_Run(int running);         // 1: the mixer thread pulls sources; 0: it stops
 int mix_Add(MixRender render, void* source);   // 1, or 0 when every slot is taken
 void mix_Remove(void* source);     // returns once the mixer thread no longer uses the source
 void mix_SetGain(int percent);     // amplification of the sum, 100 = unchanged, at most 1000
 void mix_Lock();                   // holds the mixer thread off between Lock and Unlock
 void mix_Unlock();
-const char* mix_Error();           // why the last mix_Open failed

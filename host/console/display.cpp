@@ -200,16 +200,6 @@ int dpy_ReadKey()
     return code;
 }
 
-int dpy_Width()
-{
-    return frame ? frame->w : 0;
-}
-
-int dpy_Height()
-{
-    return frame ? frame->h : 0;
-}
-
 SDL_Window* dpy_Window()
 {
     return window;

@@ -17,7 +17,5 @@ void dpy_Load(const uint8_t* pixels, int w, int h, int pitch, const uint32_t pal
 void dpy_Update();          // shows the loaded frame, without waiting for vertical sync
 int dpy_KeyWaiting();       // 1 when a pressed key is queued; never blocks
 int dpy_ReadKey();          // takes the next key (waits for one): its code, Escape 27
-int dpy_Width();
-int dpy_Height();
 SDL_Window* dpy_Window();   // the window while open, else null
 const char* dpy_Error();    // why the last dpy_Open failed

@@ -96,13 +96,3 @@ Key Console::read()
     if (!opened) throw Error("read on a console that is not open");
     return Key(dpy_ReadKey());
 }
-
-int Console::width() const
-{
-    return opened ? dpy_Width() : 0;
-}
-
-int Console::height() const
-{
-    return opened ? dpy_Height() : 0;
-}

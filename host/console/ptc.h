@@ -56,8 +56,6 @@ public:
     void update();                    // makes the loaded frame visible
     bool key();                       // a key is waiting; never blocks
     Key read();                       // takes the waiting key (waits for one)
-    int width() const;
-    int height() const;
 
 private:
     bool opened;
