@@ -51,11 +51,6 @@ static void compile_Part(Part& p)
     p.output->Plug(0, 0);
 }
 
-static double show_Time()
-{
-    return plg_ShowTime();
-}
-
 // One frame on `output`; false when Escape was pressed instead.
 static bool frame(PlugIn* output)
 {
@@ -68,11 +63,11 @@ static bool frame(PlugIn* output)
 // unit; false on Escape.
 static bool play_Title(PlugIn* output)
 {
-    while ((plg_Shade = -(int)((4.0 - show_Time()) * 64.0)) < 0)
+    while ((plg_Shade = -(int)((4.0 - plg_ShowTime()) * 64.0)) < 0)
         if (!frame(output)) return false;
-    while (show_Time() < 10.0)
+    while (plg_ShowTime() < 10.0)
         if (!frame(output)) return false;
-    while ((plg_Shade = -(int)((show_Time() - 10.0) * 64.0)) > -255)
+    while ((plg_Shade = -(int)((plg_ShowTime() - 10.0) * 64.0)) > -255)
         if (!frame(output)) return false;
     return true;
 }
@@ -90,13 +85,13 @@ static bool play_Music(float& t0)
         if (MUSIC_getPosition() == (next < kParts ? parts[next].start : kEndPosition)) {
             MPEG_Close();
             if (next == kParts) {
-                t0 = show_Time();
+                t0 = plg_ShowTime();
                 return true;
             }
             current = next;
             plg_Time = plg_Clock();
         }
-        plg_Shade = (int)((1.0 - show_Time()) * 255.0);
+        plg_Shade = (int)((1.0 - plg_ShowTime()) * 255.0);
         if (plg_Shade < 0) plg_Shade = 0;
         if (plg_Shade == 0) plg_Shade = MUSIC_sync() * 64;
         parts[current].output->Plug(256, 256);
@@ -106,7 +101,7 @@ static bool play_Music(float& t0)
 // After the last part: fade the last part out by 64 per time unit.
 static void play_EndFade(PlugIn* output, float t0)
 {
-    while ((plg_Shade = -(int)((show_Time() - t0) * 64.0)) > -255)
+    while ((plg_Shade = -(int)((plg_ShowTime() - t0) * 64.0)) > -255)
         if (!frame(output)) return;
 }
 
