@@ -17,6 +17,16 @@ static int ignore_Errors(Display*, XErrorEvent*)
     return 0;
 }
 
+// The window titled `title`, waiting up to `tries` times 50 ms; 0 if none.
+static Window wait_Window(Display* d, const char* title, int tries)
+{
+    for (int i = 0; i < tries; i++) {
+        if (Window w = find_Window(d, DefaultRootWindow(d), title)) return w;
+        usleep(50000);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2) {
@@ -30,18 +40,19 @@ int main(int argc, char** argv)
         return 1;
     }
     XSetErrorHandler(ignore_Errors);
-    Window w = 0;
-    for (int i = 0; i < 200 && !w; i++) {
-        w = find_Window(d, DefaultRootWindow(d), argv[1]);
-        if (!w) usleep(50000);
-    }
+    Window w = wait_Window(d, argv[1], 200);
     if (!w) {
         fprintf(stderr, "grabhalves: no window '%s'\n", argv[1]);
         return 1;
     }
     for (;;) {
         XWindowAttributes a;
-        if (!XGetWindowAttributes(d, w, &a)) break;
+        // A window may be replaced by another of the same title while the
+        // program starts; the watch ends when none is left for a second.
+        if (!XGetWindowAttributes(d, w, &a)) {
+            if (!(w = wait_Window(d, argv[1], 20))) break;
+            continue;
+        }
         // The window exists before the program has shown it (it compiles
         // its scripts first); wait until it can be read.
         XImage* img = a.map_state == IsViewable ? XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap) : nullptr;
