@@ -538,6 +538,27 @@ TEST_F(Png, CorruptedBytesNeverCrash)
     }
 }
 
+TEST_F(Png, InflaterFailuresArePositiveCodes)
+{
+    struct Case {
+        const char* name;
+        Bytes zlib;
+        int code;
+    };
+    Bytes whole = png_ZlibStream(Bytes(2000, 1));
+    const Case cases[] = {
+        {"stream cut short inside well-formed chunks", Bytes(whole.begin(), whole.begin() + 8), 5},
+        {"reserved block type", {0x78, 0x9C, 0xFF, 0xFF, 0xFF, 0xFF}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes f = with_ihdr(8, 0, 20, 100);
+        add_chunk(f, "IDAT", c.zlib);
+        add_chunk(f, "IEND", {});
+        EXPECT_EQ(decode(f).code, c.code);
+    }
+}
+
 // ---- texts and the side file
 
 TEST_F(Png, Texts)
