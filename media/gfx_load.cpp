@@ -40,7 +40,9 @@ static void to_Grey(const PngInfo* info, unsigned char* out)
         if (info->channels >= 3) {
             out[i] = weigh_Rgb(p[0], p[step], p[2 * step]);
         } else if (info->palette_used) {
-            const uint8_t* c = info->palette[p[0]];
+            // The reader scales indices of depths 1, 2 and 4 to 0..255 as it
+            // does grey levels; the palette wants the index itself.
+            const uint8_t* c = info->palette[info->bit_depth < 8 ? p[0] / (255 / ((1 << info->bit_depth) - 1)) : p[0]];
             out[i] = weigh_Rgb(c[0], c[1], c[2]);
         } else {
             out[i] = p[0];

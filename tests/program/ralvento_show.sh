@@ -29,8 +29,8 @@ for s in morvek intro komin3d schody valec3d hodiny zena end; do
   grep -qx " -> plg_Compile($s.plg);" "$work/out" || fail "no compile line for $s.plg"
 done
 
-# Split the samples at the flashes (both halves near white) into the title
-# and the parts; judge each part by its samples after its flash has faded.
+# Split the samples at the flashes into the title and the parts; judge each
+# part by its samples after its flash has faded.
 awk '
   function close_part() {
     if (part >= 1) {
@@ -41,8 +41,11 @@ awk '
     }
   }
   NR == 1 && ($1 > 4 || $2 > 4) { print "title does not start black"; bad = 1 }
-  { white = ($1 >= 250 && $2 >= 250) }
-  white && !was_white && NR - last_flash > 20 {
+  # A part starts at a flash of 255 that fades in a time unit: both halves
+  # stay near white for several samples. A beat adds only 64, and no part is
+  # bright enough for that to reach 230; parts last far longer than 100 samples.
+  { white = ($1 >= 230 && $2 >= 230) }
+  white && !was_white && (part == 0 || NR - last_flash > 100) {
     close_part(); part++; last_flash = NR; n = 0; sum = 0; distinct = 0; delete seen
   }
   { was_white = white }

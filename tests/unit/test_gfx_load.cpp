@@ -61,6 +61,7 @@ TEST_F(GfxLoad, ConvertsEveryKindOfPicture)
         ramp += char(i);
         ramp_palette += std::string(3, char(i));
     }
+    std::string primaries = bytes({255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
     struct Case {
         const char* behaviour;
         std::string png;
@@ -70,6 +71,8 @@ TEST_F(GfxLoad, ConvertsEveryKindOfPicture)
         {"palette primaries weigh 307/600/117",
          make_Png(4, 3, 8, bytes({0, 1, 2, 3}), bytes({255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255})),
          {76, 149, 29, 255}},
+        {"4-bit palette looks its indices up", make_Png(4, 3, 4, bytes({0x01, 0x23}), primaries), {76, 149, 29, 255}},
+        {"2-bit palette looks its indices up", make_Png(4, 3, 2, bytes({0xE4}), primaries), {255, 29, 149, 76}},
         {"RGB primaries and white", make_Png(4, 2, 8, bytes({255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255})),
          {76, 149, 29, 255}},
         {"grey keeps its level", make_Png(3, 0, 8, bytes({0, 77, 255})), {0, 77, 255}},
