@@ -34,7 +34,7 @@ struct PngSpec {
 };
 
 int png_Channels(int colour_type);
-// Random samples fitting the spec's depth (and palette size for type 3).
+// Random samples fitting the picture's depth (and palette size for type 3).
 void png_FillRandom(PngSpec& spec, uint32_t seed, int palette_entries = 256);
 Bytes png_Chunk(const std::string& type, const Bytes& data);
 Bytes png_ZlibStream(const Bytes& raw, uint16_t header = 0x789C, bool bad_adler = false);
