@@ -6,14 +6,8 @@
 # Args: build dir, source dir.
 set -euo pipefail
 build=$(cd "$1" && pwd)
-if [ -z "${MORVEK_IN_XVFB:-}" ]; then
-  MORVEK_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
-unset SDL_VIDEODRIVER
-work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+source "$(dirname "$0")/common/xvfb.sh"
 videorun=$build/tests/videorun
-fail() { echo "FAIL: $*"; exit 1; }
 
 wait_For() {   # wait_For FILE TEXT: until the line shows up (10 s at most)
   for _ in $(seq 100); do grep -qx "$2" "$1" && return 0; sleep 0.1; done

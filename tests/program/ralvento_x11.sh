@@ -9,14 +9,7 @@
 # Args: build dir, source dir.
 set -euo pipefail
 build=$(cd "$1" && pwd)
-src=$(cd "$2" && pwd)
-if [ -z "${MORVEK_IN_XVFB:-}" ]; then
-  MORVEK_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
-unset SDL_VIDEODRIVER
-work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/common/xvfb.sh"
 
 title_level=230
 part_levels=(0 60 85 110 135 160 185 35)   # part 7 lowest: the end fade darkens it past no other part

@@ -1,0 +1,10 @@
+# Sourced by the program tests after they have set `build`: re-runs the
+# calling test inside an X server of its own (Xvfb, no window manager), and
+# gives it a work folder that goes with it and fail().
+if [ -z "${MORVEK_IN_XVFB:-}" ]; then
+  MORVEK_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
+unset SDL_VIDEODRIVER
+work=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
