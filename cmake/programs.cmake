@@ -48,6 +48,31 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/engine/main.cpp)
   target_link_libraries(morvek-x11 PRIVATE morvek_x11)
 endif()
 
-# morvek-w32 and morvek09-w32 join here as their glue and drivers are written:
-# the same pattern, a library of their glue plus their program.cpp, linked
-# with morvek07 (morvek-w32) or with the version 0.9 objects (morvek09-w32).
+# The Win32 glue that both Win32 programs build: the console layer over the
+# dynamic-wrapper console classes, and the hold on "BASS.DLL" (library load
+# and free, the error exit, MUSIC_done).
+add_library(win32_console STATIC ${PROJECT_SOURCE_DIR}/platform/win32/console.cpp)
+target_include_directories(win32_console PUBLIC ${PROJECT_SOURCE_DIR}/platform/win32)
+target_link_libraries(win32_console PUBLIC host_console)
+add_library(win32_music STATIC ${PROJECT_SOURCE_DIR}/platform/win32/bassapi.cpp)
+target_include_directories(win32_music PUBLIC ${PROJECT_SOURCE_DIR}/platform/win32)
+target_include_directories(win32_music PRIVATE ${PROJECT_SOURCE_DIR}/platform/linux)
+target_link_libraries(win32_music PUBLIC host_win32 bass_contract)
+
+# morvek-w32: version 0.7 engine with the Win32 glue, the Escape test and
+# beat table of the Linux glue, and its constants. It never links "BASS.DLL"
+# but loads it at run time; the build puts it beside the program.
+add_library(morvek_w32 STATIC
+  ${PROJECT_SOURCE_DIR}/platform/win32/video.cpp
+  ${PROJECT_SOURCE_DIR}/platform/win32/musicapi.cpp
+  ${PROJECT_SOURCE_DIR}/platform/win32/program.cpp
+  ${PROJECT_SOURCE_DIR}/platform/linux/video_kbhit.cpp
+  ${PROJECT_SOURCE_DIR}/platform/linux/beats.cpp)
+target_link_libraries(morvek_w32 PUBLIC morvek07 win32_console win32_music)
+add_executable(morvek-w32 ${PROJECT_SOURCE_DIR}/platform/win32/main.cpp)
+target_link_libraries(morvek-w32 PRIVATE morvek_w32)
+add_dependencies(morvek-w32 bass)
+
+# morvek09-w32 joins here as its glue and driver are written: the same
+# pattern, a library of its glue plus its program.cpp, linked with the
+# version 0.9 objects and the Win32 glue above.
