@@ -6,6 +6,12 @@
 
 #include "bassapi.h"
 
+bool bass_FetchPlayer()
+{
+    return bass_Fetch(bass.BASS_StreamCreateFile, "BASS_StreamCreateFile") &&
+           bass_Fetch(bass.BASS_StreamPlay, "BASS_StreamPlay");
+}
+
 int MUSIC_init(const char* file)
 {
     MUSIC_loadLibrary();

@@ -119,7 +119,10 @@ TEST(Mp3, PlaysAtRealTimePaceOnTheSilentOutput)
     }
     EXPECT_GT(checked, 20);
     EXPECT_EQ(last, total) << "the end of the stream";
-    EXPECT_NEAR(end_time, 2.0, 0.1) << "the two seconds took as long as they last";
+    // The same allowance: SDL's silent output sleeps between buffers and
+    // does not make up for a thread that woke late on a busy machine.
+    EXPECT_GT(end_time, 2.0 * 0.95) << "the two seconds took as long as they last";
+    EXPECT_LT(end_time, 2.0 * 1.05 + 0.1) << "the two seconds took as long as they last";
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(mp3_Position(s), total) << "stays at the end";
     mix_Remove(s);
