@@ -51,3 +51,10 @@ endif()
 # morvek-w32 and morvek09-w32 join here as their glue and drivers are written:
 # the same pattern, a library of their glue plus their program.cpp, linked
 # with morvek07 (morvek-w32) or with the version 0.9 objects (morvek09-w32).
+
+# The 3DS scene of version 0.9 (reader, tracks, renderer, its rasteriser).
+# It works on raw 8-bit buffers and needs only the renderer's matrices and
+# clipper (render/camera.cpp, render/raster.cpp), which its user links.
+file(GLOB SCENE3D_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/scene3d/*.cpp)
+add_library(scene3d STATIC ${SCENE3D_SOURCES})
+target_include_directories(scene3d PUBLIC ${PROJECT_SOURCE_DIR}/scene3d ${PROJECT_SOURCE_DIR}/render)
