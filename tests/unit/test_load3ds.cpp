@@ -114,12 +114,12 @@ TEST(Load3DS, SmoothingsFollowTheLastFaceCount)
     MiniScene m;
     m.meshExtra = chunk(0x4150, "") + chunk(0x1234, "four");   // reads into the next chunk, then seeks back
     EXPECT_TRUE(load(m));
-    MiniScene tail;
-    tail.meshExtra = chunk(0x4150, "");
-    std::string b = tail.bytes();
-    // At the very end of the file the four bytes are missing: a short read.
-    std::string cut = chunk(0x4D4D, chunk(0x3D3D, tail.materials + chunk(0x4000, Bytes().str("tri").b + tail.tri())));
-    EXPECT_EQ(load_Bytes(cut), nullptr);
+    // Last in the file, the four bytes of the one face are missing or present.
+    std::string good = MiniScene().bytes();
+    ScenePtr ok(load_Bytes(good + chunk(0x4150, "") + chunk(0x1234, "")));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(load_Bytes(good + chunk(0x4150, "")), nullptr);
+    EXPECT_EQ(load_Bytes(good + chunk(0x4150, "abc")), nullptr);   // three bytes are too few   // three bytes are too few
 }
 
 TEST(Load3DS, FramesAndKeyCountsKeepTheirLow16Bits)
