@@ -9,7 +9,7 @@
 // the value it had then.
 Constant::Constant(Script* s, PlugIn* next) : Value(s, next)
 {
-    k = s->plg_Parse(" k=", 0)->Plug();
+    k = plg_Value(s->plg_Parse(" k=", 0));
 }
 
 template <class T>
