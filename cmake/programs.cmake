@@ -114,3 +114,10 @@ list(REMOVE_ITEM MORVEK09_SOURCES ${PROJECT_SOURCE_DIR}/engine09/main.cpp)
 add_library(morvek09 STATIC ${MORVEK09_SOURCES} $<TARGET_OBJECTS:morvek09_kept>)
 target_include_directories(morvek09 PUBLIC ${MORVEK09_INCLUDES})
 target_link_libraries(morvek09 PUBLIC win32_console win32_music ZLIB::ZLIB m)
+
+# The 3DS scene of version 0.9 (reader, tracks, renderer, its rasteriser).
+# It works on raw 8-bit buffers and needs only the renderer's matrices and
+# clipper (render/camera.cpp, render/raster.cpp), which its user links.
+file(GLOB SCENE3D_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/scene3d/*.cpp)
+add_library(scene3d STATIC ${SCENE3D_SOURCES})
+target_include_directories(scene3d PUBLIC ${PROJECT_SOURCE_DIR}/scene3d ${PROJECT_SOURCE_DIR}/render)
