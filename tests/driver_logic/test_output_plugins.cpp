@@ -5,6 +5,9 @@
 
 #include "fake_glue.h"
 #include "dat.h"
+#include "plg_mpeg.h"
+#include "plg_texture.h"
+#include "screen.h"
 #include "pack_fixture.h"
 #include "../../tools/common/png.h"
 #include "script_fixture.h"
@@ -52,6 +55,30 @@ TEST_F(Output, ScreenDefaultsAndWarmUp)
     EXPECT_EQ(f.y, 0);
     EXPECT_EQ(f.part, 320);
     EXPECT_EQ(f.h, 240);
+}
+
+TEST_F(Output, WarmUpPullsTheInputAtTheScreensOwnSize)
+{
+    // The texture is rescaled to whatever size it is asked: after the
+    // warm-up pull it holds the screen's xres x yres, whatever main passed.
+    struct Case {
+        const char* params;
+        int w, h;
+    } cases[] = {{"xres=64,yres=48", 64, 48}, {"", 320, 240}, {"xres=17,yres=5,w=9,h=3", 17, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.params);
+        Script* s = compile(std::string("x.plg\nt:texture(in=pic.png);\nout:screen(in=t,") + c.params + ");\n}\n",
+                            "x.plg");
+        auto* out = (Screen*)s->plg_Get("out");
+        auto* t = (Texture*)out->in;
+        ASSERT_EQ(t->picture->width, 40);
+        EXPECT_EQ(out->Plug(0, 0), nullptr);
+        EXPECT_EQ(t->picture->width, c.w);
+        EXPECT_EQ(t->picture->height, c.h);
+        EXPECT_TRUE(fake.frames.empty());
+        delete chain;
+        chain = nullptr;
+    }
 }
 
 TEST_F(Output, ScreenRegionMustLieInsideItsImage)
@@ -135,6 +162,32 @@ TEST_F(Output, MpegPacingAndLooping)
     int restarts = 0;
     for (size_t i = 1; i < later.size(); i++) restarts += later[i] < later[i - 1] && later[i - 1] == max_seen;
     EXPECT_GE(restarts, 2);
+}
+
+TEST_F(Output, MpegDecodesOnlyAfterTheStartOfThePart)
+{
+    // A decode attempt needs t > 0 and frames / t < 10; each attempt counts.
+    struct Step {
+        const char* name;
+        long clock_after_start;   // microseconds of the fake clock since plg_Time; t = that / 1e6
+        int frames;
+    } steps[] = {
+        {"t below 0", -500000, 0},
+        {"t = 0", 0, 0},
+        {"t = 0.05: 0 / t < 10", 50000, 1},
+        {"t = 0.09: 1 / t is above 10", 90000, 1},
+        {"t = 0.11", 110000, 2},
+        {"t = 0.15: 2 / t is above 10", 150000, 2},
+    };
+    Script* s = compile("x.plg\nv:mpeg(in=ipp.m1v);\n}\n", "x.plg");
+    auto* v = (MPEG*)s->plg_Get("v");
+    long now = 1000000;   // the fake clock's start
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.name);
+        plg_Time = now - st.clock_after_start;
+        plg_Stream(v, 40, 24);
+        EXPECT_EQ(v->frames, st.frames);
+    }
 }
 
 TEST_F(Output, MpegCopiesForOtherSizes)
