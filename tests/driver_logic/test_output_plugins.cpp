@@ -126,9 +126,20 @@ TEST_F(Output, TextureRescalesItsOwnImage)
 
 TEST_F(Output, MissingPicturesAndVideosEndTheProgram)
 {
-    EXPECT_EXIT(compile("x.plg\nt:texture(in=none.png);\n}\n", "x.plg")->plg_Get("t"), ::testing::ExitedWithCode(1),
-                "");
-    EXPECT_EXIT(compile("x.plg\nv:mpeg(in=none.m1v);\n}\n", "x.plg")->plg_Get("v"), ::testing::ExitedWithCode(1), "");
+    // The error line goes to standard output, here sent where the death
+    // test reads it.
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            compile("x.plg\nt:texture(in=none.png);\n}\n", "x.plg")->plg_Get("t");
+        },
+        ::testing::ExitedWithCode(1), "-> Error: texture 'none.png' not found !\n");
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            compile("x.plg\nv:mpeg(in=none.m1v);\n}\n", "x.plg")->plg_Get("v");
+        },
+        ::testing::ExitedWithCode(1), "-> Error: video none.m1v not found ! !\n");
 }
 
 // The left level of each 40 by 24 test frame tells which picture it is.
