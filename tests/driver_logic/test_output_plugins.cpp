@@ -124,6 +124,27 @@ TEST_F(Output, TextureRescalesItsOwnImage)
     EXPECT_EQ(back->pixels[40 * 29 + 39], (uint8_t)(10 + 39 * 7 + 29 * 3));
 }
 
+TEST_F(Output, OneTextureAskedForTwoSizesWithinOneRequest)
+{
+    // The warper pulls " in=" at 64 x 48, then " tex=" at 256 x 256, both
+    // from the one shared 40 x 30 texture. The second request rescales the first
+    // image, which stays the target the warper draws into: with no waves,
+    // pixel (x, y) shows texel (x, y) of the 256 x 256 image, that is pixel
+    // (x / 4, y * 48 / 256) of the 64 x 48 one, that is the picture's pixel
+    // at those coordinates times 40 / 64 and 30 / 48 (all truncated).
+    Script* s = compile("x.plg\nt=texture(in=pic.png);\nw:warper(in=t,tex=t);\n}\n", "x.plg");
+    PlugIn* w = s->plg_Get("w");
+    auto pic = [](int x, int y) { return (uint8_t)(10 + x * 7 + y * 3); };
+    Gfx* g = plg_Stream(w, 64, 48);
+    ASSERT_EQ(g->width, 64);
+    ASSERT_EQ(g->height, 48);
+    for (int y = 0; y < 48; y++)
+        for (int x = 0; x < 64; x++) {
+            int px = x / 4, py = y * 48 / 256;
+            ASSERT_EQ(g->pixels[y * 64 + x], pic(px * 40 / 64, py * 30 / 48)) << x << "," << y;
+        }
+}
+
 TEST_F(Output, MissingPicturesAndVideosEndTheProgram)
 {
     // The error line goes to standard output, here sent where the death
