@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 
 #include "compositing_fixture.h"
 #include "mixer.h"
@@ -214,6 +215,28 @@ TEST_F(MixerTest, SmoothingStepsInPlace)
                 delete chain;
                 chain = nullptr;
             }
+}
+
+// The fast passes against the steps as described, on random images of
+// random sizes (narrow ones, rows shorter and longer than the vector width,
+// the image's last row) and pass counts.
+TEST_F(MixerTest, SmoothingMatchesTheStepsOnRandomImages)
+{
+    std::mt19937 rng(24);
+    for (int round = 0; round < 150; round++) {
+        int op = (int[]){10, 11, 21}[round % 3];
+        int w = 1 + (int)(rng() % 70), h = 1 + (int)(rng() % 24), k = (int)(rng() % 4);
+        SCOPED_TRACE("op " + std::to_string(op) + " " + std::to_string(w) + "x" + std::to_string(h) + " k " +
+                     std::to_string(k));
+        Mixer* m = build<Mixer>("m=mixer(op=" + std::to_string(op) + ",int=" + std::to_string(k) + ");\n", "m");
+        Gfx* I = fill(m->in, w, h, [&](int, int) { return (int)(rng() & 255); });
+        std::vector<int> expect(I->pixels, I->pixels + w * h);
+        reference_Smooth(expect, op, w, h, k);
+        plg_Stream(m, w, h);
+        for (int p = 0; p < w * h; p++) ASSERT_EQ(I->pixels[p], expect[p]) << "pixel " << p;
+        delete chain;
+        chain = nullptr;
+    }
 }
 
 TEST(Mixer, FatalRequests)
