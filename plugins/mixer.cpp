@@ -109,21 +109,107 @@ static inline int at(const unsigned char* I, long n, long q)
 
 // Bump displacement: each pixel is lit by the texture at its position moved
 // by k times the bump gradient; positions outside the image give no light.
+// A displacement factor and an image size up to kSmallBump keep every
+// position within an int,
+// and the lookup goes without a branch: the noisy gradients of a bump picture
+// make the inside test unpredictable.
+static const int kSmallBump = 1 << 22;
+
+// The bump pixel of one step is the left neighbour of the next: it stays in
+// a register, which holds only while the bump image is not the one drawn into.
+static void bump_Row(unsigned char* ip, const unsigned char* T, const unsigned char* b, int w, int h, int y, int k,
+                     int first)
+{
+    long row = (long)y * w;
+    const unsigned char* above = b + row - w;
+    int left = b[row + first - 1];
+    for (int x = first; x < w; x++) {
+        int here = b[row + x];
+        int u = x + k * (left - here);
+        int v = y + k * (above[x] - here);
+        long inside = ((unsigned)u < (unsigned)w) & ((unsigned)v < (unsigned)h);
+        int c = T[((long)v * w + u) & -inside] & (int)-inside;
+        ip[row + x] = (unsigned char)((ip[row + x] * c) >> 8);
+        left = here;
+    }
+}
+
+#ifdef __SSE2__
+// Eight pixels at a time for the common case of a small displacement factor
+// (|k| <= 128, so k times a bump difference fits 16 bits) on an image under
+// 32768 pixels a side, with a texture and a bump image apart from the image
+// drawn into: positions and inside tests in vector lanes, the eight texture
+// lookups one by one. Returns the first column it left to the scalar row.
+static int bump_Row_Vector(unsigned char* ip, const unsigned char* T, const unsigned char* b, int w, int h, int y,
+                           int k)
+{
+    long row = (long)y * w;
+    const __m128i zero = _mm_setzero_si128(), K = _mm_set1_epi16((short)k), W = _mm_set1_epi16((short)w);
+    const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i v_low = _mm_set1_epi16((short)(-y - 1)), v_high = _mm_set1_epi16((short)(h - y));
+    alignas(16) int32_t at_uv[8];
+    alignas(16) unsigned char light[16];
+    int x = 1;
+    for (; x + 8 <= w; x += 8) {
+        long p = row + x;
+        __m128i here = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(b + p)), zero);
+        __m128i left = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(b + p - 1)), zero);
+        __m128i above = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(b + p - w)), zero);
+        __m128i du = _mm_mullo_epi16(_mm_sub_epi16(left, here), K);
+        __m128i dv = _mm_mullo_epi16(_mm_sub_epi16(above, here), K);
+        __m128i xs = _mm_add_epi16(_mm_set1_epi16((short)x), lanes);
+        // 0 <= x + du < w and 0 <= y + dv < h.
+        __m128i inside = _mm_and_si128(
+            _mm_and_si128(_mm_cmpgt_epi16(du, _mm_sub_epi16(_mm_set1_epi16(-1), xs)),
+                          _mm_cmpgt_epi16(_mm_sub_epi16(W, xs), du)),
+            _mm_and_si128(_mm_cmpgt_epi16(dv, v_low), _mm_cmpgt_epi16(v_high, dv)));
+        // p + du + dv * w in 32 bits, 0 outside.
+        __m128i dvw_lo = _mm_mullo_epi16(dv, W), dvw_hi = _mm_mulhi_epi16(dv, W);
+        __m128i base = _mm_set1_epi32((int)p);
+        __m128i du_lo = _mm_srai_epi32(_mm_unpacklo_epi16(du, du), 16);
+        __m128i du_hi = _mm_srai_epi32(_mm_unpackhi_epi16(du, du), 16);
+        __m128i idx_lo = _mm_add_epi32(_mm_add_epi32(base, _mm_unpacklo_epi16(dvw_lo, dvw_hi)), du_lo);
+        __m128i idx_hi = _mm_add_epi32(_mm_add_epi32(base, _mm_unpackhi_epi16(dvw_lo, dvw_hi)), du_hi);
+        idx_lo = _mm_add_epi32(idx_lo, _mm_setr_epi32(0, 1, 2, 3));
+        idx_hi = _mm_add_epi32(idx_hi, _mm_setr_epi32(4, 5, 6, 7));
+        _mm_store_si128((__m128i*)at_uv, _mm_and_si128(idx_lo, _mm_unpacklo_epi16(inside, inside)));
+        _mm_store_si128((__m128i*)(at_uv + 4), _mm_and_si128(idx_hi, _mm_unpackhi_epi16(inside, inside)));
+        for (int j = 0; j < 8; j++) light[j] = T[at_uv[j]];
+        __m128i c = _mm_and_si128(_mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)light), zero), inside);
+        __m128i i = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(ip + p)), zero);
+        __m128i lit = _mm_srli_epi16(_mm_mullo_epi16(i, c), 8);
+        _mm_storel_epi64((__m128i*)(ip + p), _mm_packus_epi16(lit, zero));
+    }
+    return x;
+}
+#endif
+
+static void bump_Row_Wide(unsigned char* ip, const unsigned char* T, const unsigned char* b, int w, int h, int y, int k)
+{
+    for (int x = 1; x < w; x++) {
+        long p = (long)y * w + x;
+        long long u = x + (long long)k * (b[p - 1] - b[p]);
+        long long v = y + (long long)k * (b[p - w] - b[p]);
+        int c = (u >= 0 && u < w && v >= 0 && v < h) ? T[v * w + u] : 0;
+        ip[p] = (unsigned char)((ip[p] * c) >> 8);
+    }
+}
+
 static void bump_Op(Gfx* I, const Gfx* T, const Gfx* B, int k)
 {
     int w = I->width, h = I->height;
     if (w < 1 || h < 1) return;
     long n = (long)w * h;
     unsigned char* ip = I->pixels;
-    const unsigned char* b = B->pixels;
+    bool small = k <= kSmallBump && k >= -kSmallBump && w <= kSmallBump && h <= kSmallBump && B->pixels != ip;
     for (int y = 1; y < h; y++) {
-        for (int x = 1; x < w; x++) {
-            long p = (long)y * w + x;
-            long long u = x + (long long)k * (b[p - 1] - b[p]);
-            long long v = y + (long long)k * (b[p - w] - b[p]);
-            int c = (u >= 0 && u < w && v >= 0 && v < h) ? T->pixels[v * w + u] : 0;
-            ip[p] = (unsigned char)((ip[p] * c) >> 8);
-        }
+        int first = 1;
+#ifdef __SSE2__
+        if (small && k <= 128 && k >= -128 && w < 32768 && h < 32768 && T->pixels != ip)
+            first = bump_Row_Vector(ip, T->pixels, B->pixels, w, h, y, k);
+#endif
+        if (small) bump_Row(ip, T->pixels, B->pixels, w, h, y, k, first);
+        else bump_Row_Wide(ip, T->pixels, B->pixels, w, h, y, k);
         ip[(long)y * w] = (unsigned char)at(ip, n, (long)y * w + 1);
     }
     if (h > 1) memcpy(ip, ip + w, w);
