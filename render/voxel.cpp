@@ -5,6 +5,7 @@
 // slices. The column arrays grow with the widest image drawn.
 #include "voxel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -160,10 +161,14 @@ static Slice slice_Of(int x0, int y0, int x1, int y1, int w)
 // the first) is known: a column's shade matters only where the column draws,
 // so the two shades of a span are fetched there instead of one per column
 // and slice; lastc is filled once, after the frame's last slice.
-static void frame_Line(const Slice& s, const Slice* before, int cam, int scale, int b, Gfx* screen)
+// `lowest` is the smallest height on the map: no point of the slice shows
+// above its row, so a column that already reaches that high is passed by.
+static void frame_Line(const Slice& s, const Slice* before, int cam, int scale, int b, int lowest, Gfx* screen)
 {
     int w = screen->width, h = screen->height;
+    int top_row = screen_Row(lowest, cam, scale, h);
     for (int i = 0; i < w; i++) {
+        if (lasty[i] <= top_row) continue;
         uint32_t px = s.x_at(i), py = s.y_at(i);
         int sy = screen_Row(bilinear(HMap, px, py) >> 16, cam, scale, h);
         if (sy >= lasty[i]) continue;
@@ -195,6 +200,7 @@ Gfx* run_Voxel(float x, float y, float a, float r, float g, float b, Gfx* screen
     (void)r;
     (void)g;
     int ib = plg_Int(b);
+    int lowest = *std::min_element(HMap, HMap + sizeof HMap);
     Slice previous{};
     bool first = true;
     for (int d = 0; d < h / 2; d += (d >> 6) + 1) {
@@ -203,7 +209,7 @@ Gfx* run_Voxel(float x, float y, float a, float r, float g, float b, Gfx* screen
         int x1 = plg_Int(X + rc * dist), y1 = plg_Int(Y + rs * dist);
         int scale = (int)(((int64_t)(h / 2) * 256) / (d + 1));
         Slice s = slice_Of(x0, y0, x1, y1, w);
-        frame_Line(s, first ? nullptr : &previous, cam, scale, ib, screen);
+        frame_Line(s, first ? nullptr : &previous, cam, scale, ib, lowest, screen);
         previous = s;
         first = false;
     }

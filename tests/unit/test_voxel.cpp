@@ -120,7 +120,7 @@ TEST(Voxel, FrameMatchesTheSlicesAsDescribed)
 {
     voxel_Prepare();
     srand(104);
-    for (int round = 0; round < 40; round++) {
+    for (int round = 0; round < 60; round++) {
         int w = 1 + rand() % 700, h = 1 + rand() % 300;
         float x = (float)(rand() % 200000) / 100, y = (float)(rand() % 200000) / 100;
         float a = (float)(rand() % 628) / 100, b = (float)(rand() % 256);
@@ -129,10 +129,11 @@ TEST(Voxel, FrameMatchesTheSlicesAsDescribed)
         for (int k = 0; k < w * h; k++) fast->pixels[k] = (unsigned char)rand();
         Gfx* plain = gfx_Init(w, h);
         memcpy(plain->pixels, fast->pixels, (size_t)w * h);
+        // One more slice after each frame shows that the columns' state
+        // (module state, shared by both) matches too.
         reference_Frame(x, y, a, b, plain);
-        run_Voxel(x, y, a, 255, 255, b, fast);
-        // One more slice on each shows that the columns' state matches too.
         voxel_Line(1 << 20, 0, 3 << 20, 1 << 20, 0, 700, 0, 0, 99, plain);
+        run_Voxel(x, y, a, 255, 255, b, fast);
         voxel_Line(1 << 20, 0, 3 << 20, 1 << 20, 0, 700, 0, 0, 99, fast);
         for (int k = 0; k < w * h; k++) ASSERT_EQ(fast->pixels[k], plain->pixels[k]) << "pixel " << k;
         gfx_Done(fast);
