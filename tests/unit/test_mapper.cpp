@@ -3,6 +3,7 @@
 // tables and the plasma.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <cstdlib>
@@ -295,6 +296,47 @@ TEST(Light, AddedLightShiftsThePictureLeft)
     run_Light(50, 40, 255, 255, 255, 255, 4, g);
     EXPECT_EQ(at(g, 50, 40), 255);   // saturates
     gfx_Done(g);
+}
+
+// The light's pixel loop as described, over the table the call chose.
+static void reference_Light(std::vector<unsigned char>& p, int w, int h, int x, int y, int r, int g, int b, int i,
+                            int type, const int32_t* table)
+{
+    unsigned L = (unsigned)((r + g + b) / 3) & 255;
+    for (int row = 0; row < h; row++) {
+        std::vector<unsigned char> old(p.begin() + row * w, p.begin() + row * w + w);
+        for (int col = 0; col < w - 1; col++) {
+            long long dy = std::min<long long>(std::llabs((long long)row - y), 299);
+            long long dx = std::min<long long>(std::llabs((long long)x - col), 511);
+            unsigned a = ((uint32_t)i * (uint32_t)table[dy * 512 + dx]) >> 16;
+            unsigned v = (L * std::min(a, 255u)) >> 8;
+            if (type > 2) v = std::min(255u, v + old[col + 1]);
+            p[row * w + col] = (unsigned char)v;
+        }
+        p[row * w + w - 1] = p[row * w + w - 2];
+    }
+}
+
+// The row spans (beyond the reach, towards and away from the centre) against
+// the plain loop: random sizes, centres inside and far outside, intensities
+// that wrap, every type, on random pictures.
+TEST(Light, MatchesThePlainLoopOnRandomPictures)
+{
+    srand(112);
+    for (int round = 0; round < 200; round++) {
+        int w = 2 + rand() % 1200, h = 1 + rand() % 5, type = round % 6;
+        int x = rand() % 3000 - 1500, y = rand() % 800 - 400;
+        int i = round % 4 == 0 ? rand() : rand() % 300, r = rand() % 256, g = rand() % 256, b = rand() % 256;
+        SCOPED_TRACE(::testing::Message() << w << "x" << h << " at " << x << "," << y << " i " << i << " type " << type);
+        Gfx* img = gfx_Init(w, h);
+        for (int k = 0; k < w * h; k++) img->pixels[k] = (unsigned char)rand();
+        std::vector<unsigned char> expect(img->pixels, img->pixels + w * h);
+        run_Light(x, y, r, g, b, i, type, img);
+        reference_Light(expect, w, h, x, y, r, g, b, i, type, map_State().table);
+        for (int k = 0; k < w * h; k++) ASSERT_EQ(img->pixels[k], expect[k]) << "pixel " << k;
+        gfx_Done(img);
+    }
+    map_Done();
 }
 
 TEST(Light, LastColumnTakesThePixelBeforeIt)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -88,6 +90,55 @@ TEST(Voxel, ImagesWiderThan1024ColumnsDrawEveryColumn)
     for (int x : {0, 1023, 1024, 1499}) {
         EXPECT_EQ(img[47 * 1500 + x], 191) << x;
         EXPECT_EQ(img[27 * 1500 + x], 7) << x;
+    }
+}
+
+// A frame as described: the columns emptied, then voxel_Line for every slice
+// from near to far.
+static void reference_Frame(float x, float y, float a, float b, Gfx* g)
+{
+    int h = g->height;
+    voxel_Begin(g);
+    int X = (int)(x * 65536), Y = (int)(y * 65536);
+    auto at = [](int px, int py) {
+        int xi = (px >> 16) & 255, fx = (px >> 8) & 255, yi = (py >> 16) & 255, fy = (py >> 8) & 255;
+        int xn = (xi + 1) & 255, yn = (yi + 1) & 255;
+        int top = HMap[yi * 256 + xi] * 256 + (HMap[yi * 256 + xn] - HMap[yi * 256 + xi]) * fx;
+        int bottom = HMap[yn * 256 + xi] * 256 + (HMap[yn * 256 + xn] - HMap[yn * 256 + xi]) * fx;
+        return (top * 256 + (bottom - top) * fy) >> 16;
+    };
+    int cam = at(X, Y) - 30;
+    float left = a - 0.7853982f, right = a + 0.7853982f;
+    for (int d = 0; d < h / 2; d += (d >> 6) + 1) {
+        double D = d * 65536.0;
+        voxel_Line((int)(X + cos((double)left) * D), (int)(Y + sin((double)left) * D),
+                   (int)(X + cos((double)right) * D), (int)(Y + sin((double)right) * D), cam, ((h / 2) * 256) / (d + 1),
+                   255, 255, (int)b, g);
+    }
+}
+
+TEST(Voxel, FrameMatchesTheSlicesAsDescribed)
+{
+    voxel_Prepare();
+    srand(104);
+    for (int round = 0; round < 60; round++) {
+        int w = 1 + rand() % 700, h = 1 + rand() % 300;
+        float x = (float)(rand() % 200000) / 100, y = (float)(rand() % 200000) / 100;
+        float a = (float)(rand() % 628) / 100, b = (float)(rand() % 256);
+        SCOPED_TRACE(::testing::Message() << w << "x" << h << " at " << x << "," << y << " a " << a << " b " << b);
+        Gfx* fast = gfx_Init(w, h);
+        for (int k = 0; k < w * h; k++) fast->pixels[k] = (unsigned char)rand();
+        Gfx* plain = gfx_Init(w, h);
+        memcpy(plain->pixels, fast->pixels, (size_t)w * h);
+        // One more slice after each frame shows that the columns' state
+        // (module state, shared by both) matches too.
+        reference_Frame(x, y, a, b, plain);
+        voxel_Line(1 << 20, 0, 3 << 20, 1 << 20, 0, 700, 0, 0, 99, plain);
+        run_Voxel(x, y, a, 255, 255, b, fast);
+        voxel_Line(1 << 20, 0, 3 << 20, 1 << 20, 0, 700, 0, 0, 99, fast);
+        for (int k = 0; k < w * h; k++) ASSERT_EQ(fast->pixels[k], plain->pixels[k]) << "pixel " << k;
+        gfx_Done(fast);
+        gfx_Done(plain);
     }
 }
 
