@@ -242,12 +242,26 @@ static void fill_Differences(AniTrack* a, int keys)
     }
 }
 
+// Bytes from the current position to the end of the stream; -1 when the
+// stream cannot tell (then the reads alone find a short file).
+static long bytes_Left(FILE* f)
+{
+    long at = ftell(f);
+    if (at < 0 || fseek(f, 0, SEEK_END) != 0) return -1;
+    long end = ftell(f);
+    return fseek(f, at, SEEK_SET) == 0 ? end - at : -1;
+}
+
 Animation* ani_Read(FILE* f, Sprite* (*load)(const char* file))
 {
     char skip[9];
     int keys, count;
     if (fread(skip, 1, 9, f) != 9 || !read_U16(f, &keys) || !read_U16(f, &count)) return NULL;
     if (keys == 0 || count == 0) return NULL;
+    // A file too short for the records it announces is refused before its
+    // tables are allocated.
+    long left = bytes_Left(f);
+    if (left >= 0 && (long long)(count - 1) * (13 + 13LL * keys) > left) return NULL;
     Animation* anim = (Animation*)calloc(1, sizeof(Animation));
     if (!anim) return NULL;
     anim->keys = keys;
