@@ -3,9 +3,9 @@
 # Shared engine sources use flat includes ("morvek.h", "gfx.h"); the include
 # path of each engine version decides which headers they are compiled
 # against. Version 0.7 (morvek-x11 and morvek-w32) compiles them once into
-# the object library morvek07. Version 0.9 will compile the sources it keeps
+# the object library morvek07. Version 0.9 compiles the sources it keeps
 # again, with engine09/ and plugins09/ ahead on its include path, so its own
-# Script and Gfx take the place of the version 0.7 ones.
+# Script and Gfx take the place of the version 0.7 ones (see the end).
 #
 # The few constants in which the programs differ (clock factor, 2 pi, the PNG
 # side file and slot size, how the video stream is opened) live in one file
@@ -48,6 +48,66 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/engine/main.cpp)
   target_link_libraries(morvek-x11 PRIVATE morvek_x11)
 endif()
 
-# morvek-w32 and morvek09-w32 join here as their glue and drivers are written:
-# the same pattern, a library of their glue plus their program.cpp, linked
-# with morvek07 (morvek-w32) or with the version 0.9 objects (morvek09-w32).
+# The Win32 glue that both Win32 programs build: the console layer over the
+# dynamic-wrapper console classes, and the hold on "BASS.DLL" (library load
+# and free, the error exit, MUSIC_done).
+add_library(win32_console STATIC ${PROJECT_SOURCE_DIR}/platform/win32/console.cpp)
+target_include_directories(win32_console PUBLIC ${PROJECT_SOURCE_DIR}/platform/win32)
+target_link_libraries(win32_console PUBLIC host_console)
+add_library(win32_music STATIC ${PROJECT_SOURCE_DIR}/platform/win32/bassapi.cpp)
+target_include_directories(win32_music PUBLIC ${PROJECT_SOURCE_DIR}/platform/win32)
+target_include_directories(win32_music PRIVATE ${PROJECT_SOURCE_DIR}/platform/linux)
+target_link_libraries(win32_music PUBLIC host_win32 bass_contract)
+
+# morvek-w32: version 0.7 engine with the Win32 glue, the Escape test and
+# beat table of the Linux glue, and its constants. It never links "BASS.DLL"
+# but loads it at run time; the build puts it beside the program.
+add_library(morvek_w32 STATIC
+  ${PROJECT_SOURCE_DIR}/platform/win32/video.cpp
+  ${PROJECT_SOURCE_DIR}/platform/win32/musicapi.cpp
+  ${PROJECT_SOURCE_DIR}/platform/win32/program.cpp
+  ${PROJECT_SOURCE_DIR}/platform/linux/video_kbhit.cpp
+  ${PROJECT_SOURCE_DIR}/platform/linux/beats.cpp)
+target_link_libraries(morvek_w32 PUBLIC morvek07 win32_console win32_music)
+add_executable(morvek-w32 ${PROJECT_SOURCE_DIR}/platform/win32/main.cpp)
+target_link_libraries(morvek-w32 PRIVATE morvek_w32)
+add_dependencies(morvek-w32 bass)
+
+# Version 0.9 (morvek09-w32). Its own headers come first: "morvek.h" is its
+# Script, "gfx.h" its image record.
+set(MORVEK09_INCLUDES
+  ${PROJECT_SOURCE_DIR}/engine09
+  ${PROJECT_SOURCE_DIR}/plugins09
+  ${PROJECT_SOURCE_DIR}/engine
+  ${PROJECT_SOURCE_DIR}/media
+  ${PROJECT_SOURCE_DIR}/render
+  ${PROJECT_SOURCE_DIR}/plugins)
+
+# The version 0.7 sources that version 0.9 keeps, compiled again against the
+# version 0.9 headers. Where version 0.9 keeps only part of a module, that
+# part has a file of its own. They are compiled from copies in the build
+# tree: a quoted include looks in the including file's own folder first, where
+# the version 0.7 "morvek.h" and "gfx.h" stand.
+set(MORVEK09_KEPT_SOURCES
+  engine/plugin.cpp
+  engine/layer.cpp
+  engine/params.cpp
+  media/gfx_copy.cpp)
+set(MORVEK09_KEPT_COPIES)
+foreach(src ${MORVEK09_KEPT_SOURCES})
+  configure_file(${PROJECT_SOURCE_DIR}/${src} ${PROJECT_BINARY_DIR}/kept09/${src} COPYONLY)
+  list(APPEND MORVEK09_KEPT_COPIES ${PROJECT_BINARY_DIR}/kept09/${src})
+endforeach()
+add_library(morvek09_kept OBJECT ${MORVEK09_KEPT_COPIES})
+target_include_directories(morvek09_kept PUBLIC ${MORVEK09_INCLUDES})
+
+# Every source of engine09/ and plugins09/ (but the driver's main) with the
+# kept objects. A static library, so that a program that asks only for values
+# (plgrun09, the tests) takes only what it uses.
+file(GLOB MORVEK09_SOURCES CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/engine09/*.cpp
+  ${PROJECT_SOURCE_DIR}/plugins09/*.cpp)
+list(REMOVE_ITEM MORVEK09_SOURCES ${PROJECT_SOURCE_DIR}/engine09/main.cpp)
+add_library(morvek09 STATIC ${MORVEK09_SOURCES} $<TARGET_OBJECTS:morvek09_kept>)
+target_include_directories(morvek09 PUBLIC ${MORVEK09_INCLUDES})
+target_link_libraries(morvek09 PUBLIC m)

@@ -1,14 +1,16 @@
-// The version 0.7 show driver. Every phase is a loop of frames; each frame
-// first asks for Escape, then presents the current part's output with the
-// shade of that moment. The clock is read through plg_Clock.
+// The version 0.7 show driver, shared by both version 0.7 programs: what they
+// open, in which order, and the time speed come from the program's own
+// constants. Every phase is a loop of frames; each frame first asks for
+// Escape, then presents the current part's output with the shade of that
+// moment. The clock is read through plg_Clock.
 #include "driver.h"
 
 #include <cstdio>
 
-#include "dat.h"
 #include "morvek.h"
 #include "mpeg.h"
 #include "musicapi.h"
+#include "program.h"
 #include "video.h"
 
 #define MORVEK_STR2(x) #x
@@ -107,12 +109,11 @@ static void play_EndFade(PlugIn* output, float t0)
 
 int morvek_Main()
 {
-    printf("\n=== OOP-Morvek32b (Linux/v0.7, " MORVEK_COMPILER ") by the Morvek authors, 2000\n\n");
-    video_Init(640, 300);
-    dat_Init("ralvento.dat");
-    MUSIC_init("ralvento.xm");
+    printf("\n=== OOP-Morvek32b (%s, " MORVEK_COMPILER ") by the Morvek authors, 2000\n\n", prog_Build);
+    prog_OpenFirst();
     for (Part& p : parts) compile_Part(p);
-    plg_Freq = 1.3f;
+    prog_OpenLast();
+    plg_Freq = prog_Freq;
     plg_Time = plg_Clock();
 
     float t0 = 0;

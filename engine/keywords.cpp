@@ -1,5 +1,5 @@
 // The type keywords of version 0.7 scripts and the plug-in classes they build,
-// in the order the factory tests them.
+// in the order the factory tests them, and how "constant" reads its k=.
 #include <cstring>
 
 #include "key.h"
@@ -22,6 +22,12 @@
 #include "warper.h"
 #include "window.h"
 #include "zoomer.h"
+
+// Keyword "constant": its k= read as a number once.
+Constant::Constant(Script* s, PlugIn* next) : Value(s, next)
+{
+    k = s->num_Parse(" k=", 0);
+}
 
 template <class T>
 static PlugIn* make(Script* s, PlugIn* next)

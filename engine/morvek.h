@@ -4,6 +4,7 @@
 // plug-ins read.
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 
 #include "plugin.h"
@@ -35,6 +36,7 @@ public:
 
 private:
     const char* find_Key(const char* key);   // the value after the key, or null
+    static void copy_Word(const char* value, char* out, size_t size);
 };
 
 Script* Load_Script(const char* name, Script* prev);

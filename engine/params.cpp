@@ -1,12 +1,12 @@
-// Parameter parsing: plug-in constructors read their keys from their
-// declaration's parameter text " key=value key=value ...".
+// Parameter parsing that both engine versions share: plug-in constructors
+// look their keys up in their declaration's parameter text
+// " key=value key=value ...", and read value inputs and numbers. How a value
+// becomes a plug-in, a word or a list differs by version (parse.cpp).
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 
 #include "morvek.h"
-
-static char ss[256];
 
 // The value that follows `key` (matched in lower case), or null when absent.
 const char* Script::find_Key(const char* key)
@@ -20,8 +20,9 @@ const char* Script::find_Key(const char* key)
     return at ? at + n : nullptr;
 }
 
-// Copies the word at `value` (up to a blank or the end) into `out`.
-static void copy_Word(const char* value, char* out, size_t size)
+// Copies the word at `value` (up to a blank or the end) into `out`, cut to
+// what fits.
+void Script::copy_Word(const char* value, char* out, size_t size)
 {
     size_t n = 0;
     while (value[n] && value[n] != ' ' && n < size - 1) {
@@ -59,49 +60,14 @@ static float read_Number(const char* s)
     return strtof(number, nullptr);
 }
 
-PlugIn* Script::Parse(const char* key)
-{
-    const char* value = find_Key(key);
-    if (!value) return nullptr;
-    if (*value == '+' || *value == '-' || isdigit((unsigned char)*value))
-        return owned = new Constant(this, owned, key);
-    char word[256];
-    copy_Word(value, word, sizeof word);
-    return master->plg_Get(word);
-}
-
 PlugIn* Script::plg_Parse(const char* key, float def)
 {
     PlugIn* p = Parse(key);
     return p ? p : (owned = new Constant(owned, def));
 }
 
-PlugIn* Script::plg_Parse(const char* key)
-{
-    PlugIn* p = Parse(key);
-    return p ? p : (owned = new Layer(owned));
-}
-
 float Script::num_Parse(const char* key, float def)
 {
     const char* value = find_Key(key);
     return value ? read_Number(value) : def;
-}
-
-char* Script::lst_Parse(const char* key)
-{
-    const char* value = find_Key(key);
-    if (!value) {
-        plg_Printf(" -> %s:%s(%s) ", label, type, params);
-        Error("lst_Parse(): parameter%s is compulsory", key);
-    }
-    return (char*)value;
-}
-
-char* Script::str_Parse(const char* key)
-{
-    ss[0] = 0;
-    const char* value = find_Key(key);
-    if (value) copy_Word(value, ss, sizeof ss);
-    return ss;
 }

@@ -13,3 +13,9 @@ extern const int prog_PngSlotSize;      // bytes in each of the PNG reader's eig
 
 // Opens the data pack read-only for the video stream; -1 on failure.
 int prog_OpenVideo(const char* path);
+
+// How the shared show driver starts this program.
+extern const char prog_Build[];   // start of the banner's build description, such as "Linux/v0.7"
+extern const float prog_Freq;     // time speed of the show
+void prog_OpenFirst();            // what the program opens before the sections are compiled, in its order
+void prog_OpenLast();             // what it opens once they are compiled and warmed up

@@ -78,11 +78,6 @@ int video_Blit(Gfx* image, int shade, int, int y, int w, int h)
     return 1;
 }
 
-int video_Kbhit()
-{
-    return PTC_Kbhit() == 27;
-}
-
 int video_Done()
 {
     if (video_Set) {

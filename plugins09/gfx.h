@@ -1,0 +1,20 @@
+// The version 0.9 image record: 8-bit palette indices whose pixels belong to
+// a display surface of the image's own, so that any image can be presented
+// without a copy. gfx_Init and gfx_Done make and free an image with its
+// surface; gfx_Resize and gfx_Blit are the version 0.7 copies, unchanged.
+#pragma once
+
+struct VideoSurface;
+
+struct Gfx {
+    int spare;                       // a word that nothing reads or writes
+    union { int w; int width; };     // the kept version 0.7 sources say width
+    union { int h; int height; };    // and height
+    unsigned char* pixels;           // the surface's pixels: w * h bytes, pitch w
+    VideoSurface* surface;           // owns the pixels
+};
+
+Gfx* gfx_Init(int w, int h);                 // pixels as the new surface holds them
+int gfx_Done(Gfx* img);                      // destroys the surface, frees the record; 1
+int gfx_Resize(Gfx* src, Gfx* dst);          // nearest neighbour over all of dst; 1
+int gfx_Blit(Gfx* src, Gfx* dst, int sx, int sy, int dx, int dy, int w, int h);

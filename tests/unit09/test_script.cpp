@@ -1,0 +1,261 @@
+// Version 0.9 scene files and declarations: statements over several lines,
+// comment lines, includes, the parameter text, sharing modes, lookups, the
+// parameter functions, the trace and the error exits.
+#include <gtest/gtest.h>
+
+#include "calculator.h"
+#include "scene_fixture.h"
+
+using ScriptTest = SceneDir;
+
+static int chain_Length(PlugIn* p)
+{
+    int n = 0;
+    for (; p; p = p->next) n++;
+    return n;
+}
+
+TEST_F(ScriptTest, StatementsAndTheirParameterText)
+{
+    struct Case {
+        const char* text;
+        const char* label;
+        int mode;
+        const char* params;
+    } cases[] = {
+        {"a:constant(k=[sin(t*2)]);\n", "a", 1, " k=[sin(t*2)]"},
+        {"a:constant(k=1);\n", "a", 1, " k=1"},
+        {"a=constant(k=1);\n", "a", 2, " k=1"},
+        {"a constant(x);\n", "a", 0, " x"},
+        {"a constant(k=1);\n", "a", 2, " k"},   // with no sign before it, the first "=" is the sign
+        {"a:constant(k=5, x=2);\n", "a", 1, " k=5 "},
+        {"a:constant(x=1,y=2,3,z=[(1)*(2)]) tail;\n", "a", 1, " x=1 y=2 3 z=[(1)*(2)]"},
+        // the lines of a statement joined, a comment line inside dropped
+        {"a:constant(x=1,\n# a comment; with a semicolon\ny=2);\n", "a", 1, " x=1 y=2"},
+        {"a:constant(x=1,\r\ny=2);\r\n", "a", 1, " x=1 y=2"},
+        {"\n\na:constant(x=1,\n\ny=2);\n", "a", 1, " x=1 y=2"},
+        // no newline after the last statement; a "#" inside a line is text
+        {"a#b:constant(k=1);", "a#b", 1, " k=1"},
+        {"a:constant;\n", "a", 1, " "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Script* s = compile(c.text);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->prev, nullptr);
+        EXPECT_STREQ(s->label, c.label);
+        EXPECT_STREQ(s->type, "constant");
+        EXPECT_EQ(s->mode, c.mode);
+        EXPECT_STREQ(s->params, c.params);
+        delete chain;
+        chain = nullptr;
+    }
+}
+
+TEST_F(ScriptTest, IncludesTakeTheirPlaceInTheChain)
+{
+    write("inc.plg", "b:constant(k=2);\n<deep.plg>\n");
+    write("deep.plg", "c:constant(k=3);\n");
+    testing::internal::CaptureStdout();
+    Script* s = compile("a:constant(k=1);\n<inc.plg>\nd:constant(k=4);\n<inc.plg>\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), " <scene.plg>\n <inc.plg>\n <deep.plg>\n <inc.plg>\n <deep.plg>\n");
+    std::string order;
+    for (Script* d = s; d; d = d->prev) order += d->label;
+    EXPECT_EQ(order, "cbdcba");
+    for (Script* d = s; d; d = d->prev) EXPECT_EQ(d->master, s);
+}
+
+TEST_F(ScriptTest, LookupsShareOrBuild)
+{
+    Script* s = compile("a:constant(k=2);\nb=constant(k=3);\nb:constant(k=7);\nc=constant(k=4);\n");
+    PlugIn* a1 = s->plg_Get("a");
+    PlugIn* a2 = s->plg_Get("a");
+    EXPECT_NE(a1, a2);
+    EXPECT_EQ(a2->next, a1);
+    EXPECT_EQ(s->plg_Get("c"), s->plg_Get("c"));
+    EXPECT_FLOAT_EQ(s->plg_Get("b")->Plug(), 7);   // the newer of two equal labels
+}
+
+TEST_F(ScriptTest, ParseMakesConstantsCalculatorsOrFindsLabels)
+{
+    Script* s = compile("x=constant(k=9);\nd:constant(n=-3,e=[1+2],l=x,m=later);\nlater=constant(k=5);\n");
+    Script* d = find("d");
+    PlugIn* n = d->Parse(" n=");
+    EXPECT_NE(dynamic_cast<Constant*>(n), nullptr);
+    EXPECT_FLOAT_EQ(n->Plug(), -3);
+    PlugIn* e = d->Parse(" E=");   // keys are matched in lower case
+    EXPECT_NE(dynamic_cast<Calculator*>(e), nullptr);
+    EXPECT_FLOAT_EQ(e->Plug(), 3);
+    // A Calculator names itself in its declaration's plugin, as a plug-in
+    // under construction does, until plg_Get stores the finished plug-in.
+    EXPECT_EQ(d->plugin, e);
+    d->plugin = nullptr;
+    EXPECT_EQ(chain_Length(d->owned), 2);
+    EXPECT_EQ(d->Parse(" l="), s->prev->prev->plugin);
+    EXPECT_FLOAT_EQ(d->Parse(" m=")->Plug(), 5);   // a label declared further down
+    EXPECT_EQ(d->Parse(" none="), nullptr);
+    EXPECT_FLOAT_EQ(d->plg_Parse(" none=", 6)->Plug(), 6);
+    EXPECT_EQ(chain_Length(d->owned), 3);
+}
+
+TEST_F(ScriptTest, WordsAndLists)
+{
+    Script* s = compile("d:constant(in=pic.png,x=3,empty=,num=4,y=1,2,3,4,time=t);\n");
+    EXPECT_STREQ(s->str_Parse(" in="), "pic.png");
+    EXPECT_STREQ(s->str_Parse(" absent="), "pic.png");   // the previous call's word
+    EXPECT_STREQ(s->str_Parse(" empty="), "pic.png");
+    EXPECT_STREQ(s->str_Parse(" x="), "3");
+    EXPECT_STREQ(s->lst_Parse(" y="), "1 2 3 4 time=t");
+}
+
+TEST_F(ScriptTest, ConstantAsksItsValueOnceAtConstruction)
+{
+    Script* s = compile("x=constant(k=4);\nc:constant(k=[x*2]);\nl:constant(k=x);\nn:constant(k=2.5e1);\nz:constant;\n");
+    PlugIn* c = s->plg_Get("c");
+    EXPECT_FLOAT_EQ(c->Plug(), 8);
+    dynamic_cast<Constant*>(find("x")->plugin)->k = 100;
+    EXPECT_FLOAT_EQ(c->Plug(), 8);
+    EXPECT_FLOAT_EQ(s->plg_Get("l")->Plug(), 100);
+    EXPECT_FLOAT_EQ(s->plg_Get("n")->Plug(), 25);
+    EXPECT_FLOAT_EQ(s->plg_Get("z")->Plug(), 0);
+}
+
+TEST_F(ScriptTest, GlobalsStartEmpty)
+{
+    for (int i = 0; i < 256; i++) {
+        EXPECT_EQ(plg_Scripts[i], nullptr);
+        EXPECT_EQ(plg_Outputs[i], nullptr);
+        EXPECT_EQ(plg_KeyMap[i], 0);
+    }
+    EXPECT_EQ(plg_Shade, 0);
+}
+
+TEST_F(ScriptTest, ShowTimeCountsMillisecondsTimesSpeed)
+{
+    static clock_t now;
+    clock_t (*old_clock)() = plg_Clock;
+    plg_Clock = [] { return now; };
+    now = 5000;
+    plg_Time = 5000;
+    plg_Freq = 0.8;
+    EXPECT_DOUBLE_EQ(plg_ShowTime(), 0);
+    now = 7500;
+    EXPECT_DOUBLE_EQ(plg_ShowTime(), 2.5 * 0.8);
+    plg_Clock = old_clock;
+    plg_Time = plg_Freq = 0;
+}
+
+// plgrun09 prints the compile trace, then the values.
+TEST(Plgrun09, TraceAndValues)
+{
+    RunResult r = run09({{"scene.plg", "<inc.plg>\nosc:constant(k=[3+4]);\na:constant(k=[osc*2]);\n"},
+                         {"inc.plg", "x=constant(k=1);\n"}},
+                        "a", "2");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, " <scene.plg>\n <inc.plg>\n"
+                     " \xFE a:constant [osc*2]\n"
+                     " \xFE osc:constant [3+4]\n"
+                     "14\n14\n");
+}
+
+// Errors: what the program prints and its exit code.
+TEST(Plgrun09, Errors)
+{
+    std::string long_label(300, 'q');
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> files;
+        std::string label;
+        std::string out;
+        int code;
+    } cases[] = {
+        {"missing file", {}, "a", " Error: file 'scene.plg' not found !\n", 0},
+        {"missing include", {{"scene.plg", "<gone.plg>\n"}}, "a",
+         " <scene.plg>\n Error: file 'gone.plg' not found !\n", 0},
+        {"no such label", {{"scene.plg", "a:constant(k=1);\n"}}, "b",
+         " <scene.plg>\n-> Error: plg_Get(): label 'b' doesn't exists !\n", 1},
+        {"a value starting with a point is a label", {{"scene.plg", "a:constant(k=.5);\n"}}, "a",
+         " <scene.plg>\n-> Error: plg_Get(): label '.5' doesn't exists !\n", 1},
+        {"empty value", {{"scene.plg", "a:constant(k=,x=1);\n"}}, "a",
+         " <scene.plg>\n-> Error: plg_Get(): label '' doesn't exists !\n", 1},
+        {"version 0.7 keyword", {{"scene.plg", "a:mapper(k=1);\n"}}, "a",
+         " <scene.plg>\n-> Error: plg_Get(): plugin 'mapper' doesn't exists !\n", 1},
+        {"keyword with a capital", {{"scene.plg", "a:Constant(k=1);\n"}}, "a",
+         " <scene.plg>\n-> Error: plg_Get(): plugin 'Constant' doesn't exists !\n", 1},
+        {"self include", {{"scene.plg", "a:constant(k=1);\n<scene.plg>\n"}}, "a",
+         " <scene.plg>\n-> Error: Load_Script(): file 'scene.plg' includes itself !\n", 1},
+        {"include cycle", {{"scene.plg", "<b.plg>\n"}, {"b.plg", "<c.plg>\n"}, {"c.plg", "<b.plg>\n"}}, "a",
+         " <scene.plg>\n <b.plg>\n <c.plg>\n-> Error: Load_Script(): file 'b.plg' includes itself !\n", 1},
+        {"an expression leading back into its own declaration", {{"scene.plg", "a=constant(k=[b]);\nb=constant(k=[a]);\n"}},
+         "a",
+         " <scene.plg>\n \xFE a:constant [b]\n \xFE b:constant [a]\n\n\n"
+         "-> Error: value request on an expression that is still being compiled !\n",
+         1},
+        {"a long label in an error is cut", {{"scene.plg", "a:constant(k=" + long_label + ");\n"}}, "a",
+         " <scene.plg>\n-> Error: " + ("plg_Get(): label '" + std::string(300, 'q')).substr(0, 255) + " !\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunResult r = run09(c.files, c.label);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.code, c.code);
+    }
+}
+
+TEST(Plgrun09, NestingWithoutEndStopsInOrder)
+{
+    RunResult r = run09({{"scene.plg", "a:constant(k=[a]);\n"}}, "a");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("-> Error: plg_Get(): declarations nest without end at 'a' !\n"), std::string::npos);
+}
+
+TEST(Plgrun09, OverlongStatementsAndWordsAreCut)
+{
+    std::string word(300, 'w');
+    RunResult r = run09({{"scene.plg", "#" + std::string(400, '#') + ";\n" +          // a long comment line, dropped whole
+                                           word + ":constant(k=1,\nx=" + word + ");\n" +   // cut; its ";" still ends it
+                                           "b:constant(k=3);\n"}},
+                        "b");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, " <scene.plg>\n3\n");
+}
+
+TEST(Script, OverlongWordsAreCutTo255)
+{
+    // A file's statements hold at most 255 characters; a statement handed
+    // over directly may be longer.
+    std::string text = std::string(300, 'w') + ":constant(k=" + std::string(300, '7') + ");";
+    Script s(text.data(), nullptr);
+    EXPECT_EQ(std::string(s.label), std::string(255, 'w'));
+    EXPECT_STREQ(s.type, "constant");
+    EXPECT_EQ(std::string(s.params), " k=" + std::string(253, '7'));
+}
+
+TEST_F(ScriptTest, MissingListStopsWithContext)
+{
+    Script* s = compile("p:constant(num=4);\n");
+    ExitCapture e = capture_Exit([&] { s->lst_Parse(" y="); });
+    EXPECT_EQ(e.code, 1);
+    EXPECT_EQ(e.out, " \xFE p:constant -> Error: lst_Parse(): parameter y= is compulsory !\n");
+}
+
+TEST_F(ScriptTest, PrintfCutsLongTexts)
+{
+    testing::internal::CaptureStdout();
+    plg_Printf("%s|", std::string(400, 'x').c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(255, 'x'));
+}
+
+TEST_F(ScriptTest, KeywordsWaitingForTheirClassStopClearly)
+{
+    for (const char* k : {"loop", "texture", "screen", "mirror", "oscilator", "window", "mixer", "path", "key",
+                          "fork", "selector", "blender", "shift"}) {
+        SCOPED_TRACE(k);
+        Script* s = compile(std::string("a:") + k + "(in=b);\n");
+        ExitCapture e = capture_Exit([&] { s->plg_Get("a"); });
+        EXPECT_EQ(e.code, 1);
+        EXPECT_EQ(e.out, std::string("-> Error: plg_Get(): plugin '") + k + "' is not built into this program yet !\n");
+        delete chain;
+        chain = nullptr;
+    }
+}
