@@ -1,8 +1,9 @@
-// Sprite animations. A sprite picture is a one-channel PNG; ani_Load centres
-// each in a transparent square 1.5 times its larger side, so that turning it
-// never cuts a corner, and keeps per key the position, angle and hide flag
-// with the differences to the next key. Every size and count is checked
-// before it is allocated; a failure part-way frees what was built.
+// Sprite animations: the records, drawing and ani_Read. ani_Read centres
+// each picture in a transparent square 1.5 times its larger side, so that
+// turning it never cuts a corner, and keeps per key the position, angle and
+// hide flag with the differences to the next key. Every size and count is
+// checked before it is allocated; a failure part-way frees what was built.
+// Reading files and PNG pictures is in sprite_load.cpp.
 #include "sprite.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include <cstring>
 
 #include "convert.h"
-#include "lib_png.h"
 
 static const double PI = 3.14159265359;   // the value the turning arithmetic is tuned to
 
@@ -38,26 +38,6 @@ void spr_Done(Sprite* s)
     if (!s) return;
     free(s->pixels);
     free(s);
-}
-
-Sprite* spr_Load(const char* name)
-{
-    PngInfo* info = (PngInfo*)calloc(1, sizeof(PngInfo));
-    if (!info) return NULL;
-    Sprite* s = NULL;
-    FILE* f = dat_OpenFile(name);
-    if (f) {
-        int r = read_PNG(f, info);
-        fclose(f);
-        bool usable = r == 0 && validate_image(info) == 0 && info->channels == 1 &&
-                      info->width <= INT32_MAX && info->height <= INT32_MAX;
-        if (usable) s = spr_Init((int)info->width, (int)info->height);
-        if (s) memcpy(s->pixels, info->pixels, (size_t)s->w * s->h);
-    }
-    free(info->pixels);
-    free(info);
-    remove_all_tempfiles();
-    return s;
 }
 
 // --- drawing ----------------------------------------------------------------
@@ -277,15 +257,6 @@ Animation* ani_Read(FILE* f, Sprite* (*load)(const char* file))
         return NULL;
     }
     for (int i = 1; i < count; i++) fill_Differences(anim->tracks[i], keys);
-    return anim;
-}
-
-Animation* ani_Load(const char* path)
-{
-    FILE* f = fopen(path, "rb");
-    if (!f) return NULL;
-    Animation* anim = ani_Read(f, spr_Load);
-    fclose(f);
     return anim;
 }
 

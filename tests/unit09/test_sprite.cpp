@@ -1,7 +1,7 @@
 // Sprite animations: the turned square's placement and source walk at the
 // angles and sizes where truncation decides a pixel, clipping at every edge,
 // the time limits and hide flags of ani_Draw, and ani_Load on good, short
-// and damaged files (the pictures come from a table, or from aniwrite).
+// and damaged files (the pictures come from a table).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,12 +9,9 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "png.h"
 #include "sprite.h"
-#include "subprocess.h"
 
 namespace {
 
@@ -334,7 +331,6 @@ TEST(AniLoad, DamagedFilesAreRefusedAndFreed)
     Animation* a = read_Bytes(good + "trailing bytes are not read");
     EXPECT_NE(a, nullptr);
     ani_Done(a);
-    EXPECT_EQ(ani_Load("/nonexistent/anim.ani"), nullptr);
 }
 
 TEST(AniDraw, CountOneLoadsAndDrawsNothing)
@@ -382,49 +378,5 @@ TEST(AniDraw, HideFlagHidesItsWholeStretchAndLaterTracksCoverEarlier)
     auto at0 = places_At(a, 0);
     EXPECT_EQ(at0.count(9), 0u) << "track 2 is drawn after track 1, on the same pixel";
     EXPECT_EQ(at0[5], std::make_pair(5, 5));
-    ani_Done(a);
-}
-
-TEST(AniLoad, AniwriteFilesLoadWithTheirPictures)
-{
-    char dir[] = "/tmp/morvek-ani-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string d = dir;
-    FILE* f = fopen((d + "/show.txt").c_str(), "w");
-    fputs("keys 2\nsprite pad box 4 2 33\ntrack pad\nkey 10 20 0 0\nkey 30 20 0 1\n", f);
-    fclose(f);
-    RunResult r = run_In_Dir({MORVEK_ANIWRITE, d + "/show.txt", d + "/show.ani"}, {});
-    ASSERT_EQ(r.code, 0) << r.err;
-    // An RGB picture is refused by spr_Load.
-    uint8_t rgb[3] = {1, 2, 3};
-    tool_WritePng(d + "/rgb.png", 1, 1, 2, rgb);
-
-    char old[4096];
-    ASSERT_NE(getcwd(old, sizeof old), nullptr);
-    ASSERT_EQ(chdir(dir), 0);   // pictures are opened relative to the current directory
-    Animation* a = ani_Load("show.ani");
-    Sprite* pad = spr_Load("pad.png");
-    Sprite* bad = spr_Load("rgb.png");
-    Sprite* none = spr_Load("none.png");
-    EXPECT_EQ(chdir(old), 0);
-    system(("rm -rf " + d).c_str());
-
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(pad, nullptr);
-    EXPECT_EQ(bad, nullptr);
-    EXPECT_EQ(none, nullptr);
-    EXPECT_EQ(pad->w, 4);
-    EXPECT_EQ(pad->h, 2);
-    for (int i = 0; i < 8; i++) EXPECT_EQ(pad->pixels[i], 33);
-    // 4 x 2 becomes a 6 x 6 square with the picture at (1, 2); at angle 0
-    // a 6-wide square is drawn without its outer ring (K = -1).
-    Image img(50, 50, 0);
-    ani_Draw(a, 0, 0, 0, &img.g);
-    for (int Y = 0; Y < 50; Y++)
-        for (int X = 0; X < 50; X++) {
-            bool in = X >= 11 && X <= 14 && Y >= 22 && Y <= 23;
-            ASSERT_EQ(img.at(X, Y), in ? 33 : 0) << X << "," << Y;
-        }
-    spr_Done(pad);
     ani_Done(a);
 }
