@@ -92,7 +92,10 @@ set(MORVEK09_KEPT_SOURCES
   engine/plugin.cpp
   engine/layer.cpp
   engine/params.cpp
-  media/gfx_copy.cpp)
+  media/gfx_copy.cpp
+  media/splinecore.cpp
+  media/lib_pngl.cpp
+  media/lib_pngz.cpp)
 set(MORVEK09_KEPT_COPIES)
 foreach(src ${MORVEK09_KEPT_SOURCES})
   configure_file(${PROJECT_SOURCE_DIR}/${src} ${PROJECT_BINARY_DIR}/kept09/${src} COPYONLY)
@@ -110,4 +113,11 @@ file(GLOB MORVEK09_SOURCES CONFIGURE_DEPENDS
 list(REMOVE_ITEM MORVEK09_SOURCES ${PROJECT_SOURCE_DIR}/engine09/main.cpp)
 add_library(morvek09 STATIC ${MORVEK09_SOURCES} $<TARGET_OBJECTS:morvek09_kept>)
 target_include_directories(morvek09 PUBLIC ${MORVEK09_INCLUDES})
-target_link_libraries(morvek09 PUBLIC m)
+target_link_libraries(morvek09 PUBLIC win32_console win32_music ZLIB::ZLIB m)
+
+# The 3DS scene of version 0.9 (reader, tracks, renderer, its rasteriser).
+# It works on raw 8-bit buffers and needs only the renderer's matrices and
+# clipper (render/camera.cpp, render/raster.cpp), which its user links.
+file(GLOB SCENE3D_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/scene3d/*.cpp)
+add_library(scene3d STATIC ${SCENE3D_SOURCES})
+target_include_directories(scene3d PUBLIC ${PROJECT_SOURCE_DIR}/scene3d ${PROJECT_SOURCE_DIR}/render)

@@ -3,3 +3,9 @@
 #include "program.h"
 
 const double prog_ClockFactor = 0.001;   // clock() counts milliseconds
+// Chunks that the Linux program keeps in the side file are read past
+// without one (its name is still recorded); pictures may be larger.
+const int prog_PngSideFile = 0;
+const int prog_PngKeepExtras = 1;
+const int prog_PngSlotSize = 1048576;
+const int prog_MusicStream = 1;

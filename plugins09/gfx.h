@@ -18,3 +18,7 @@ Gfx* gfx_Init(int w, int h);                 // pixels as the new surface holds 
 int gfx_Done(Gfx* img);                      // destroys the surface, frees the record; 1
 int gfx_Resize(Gfx* src, Gfx* dst);          // nearest neighbour over all of dst; 1
 int gfx_Blit(Gfx* src, Gfx* dst, int sx, int sy, int dx, int dy, int w, int h);
+
+// The PNG picture in the file at `path` as a new image; null when it cannot
+// be had. The caller frees it with gfx_Done.
+Gfx* gfx_Load(const char* path);

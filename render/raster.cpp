@@ -47,6 +47,7 @@ int raster_Init(unsigned char* output, int xres, int yres, Matrix* worldToCamera
     raster_YRES = yres;
     raster_Camera = worldToCamera;
     raster_Matrix = cameraToWorld;
+    p0 = &pp[0], p1 = &pp[1], p2 = &pp[2], p3 = &pp[3];   // another rasteriser may have pointed them elsewhere
     return 0;
 }
 
@@ -109,6 +110,11 @@ int raster_LocatePoint(RasterVertex* v)
         if (!(v->d[i] >= 0)) code |= 1 << i;
     }
     return code;
+}
+
+void raster_ResetArena()
+{
+    raster_MemNext = raster_Memory;
 }
 
 void* raster_Alloc(int n)
@@ -179,7 +185,7 @@ void raster_TransformVertex(RasterVertex* v)
 
 RasterCell* raster_Visibility(RasterCell* list)
 {
-    raster_MemNext = raster_Memory;
+    raster_ResetArena();
     int all = 0xF, any = 0;
     for (RasterCell* c = list; c; c = c->next) {
         int code = raster_LocatePoint(c->vertex);

@@ -54,6 +54,7 @@ RasterCell* raster_Visibility(RasterCell* list);         // clipped and projecte
 int raster_CreateEdges(RasterCell* list);                // 0 when no pixel row is covered
 
 // Pieces of the functions above, callable on their own.
+void raster_ResetArena();    // drops the cells and vertices made for the previous polygon
 void* raster_Alloc(int n);   // from the clip arena; a polygon that exhausts it ends the program
 void raster_TransformVertex(RasterVertex* v);
 void raster_TransformPlane(ClipPlane* p);

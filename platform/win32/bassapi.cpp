@@ -12,13 +12,6 @@ HMODULE bassLibrary;
 BassEntryPoints bass;
 unsigned musicHandle;
 
-template <typename F>
-static bool fetch(F& entry, const char* name)
-{
-    entry = (F)GetProcAddress(bassLibrary, name);
-    return entry != nullptr;
-}
-
 static void forget_EntryPoints()
 {
     bass = BassEntryPoints();
@@ -27,11 +20,10 @@ static void forget_EntryPoints()
 int MUSIC_loadLibrary()
 {
     bassLibrary = LoadLibraryA("BASS.DLL");
-    bool complete = bassLibrary &&
-                    fetch(bass.BASS_ErrorGetCode, "BASS_ErrorGetCode") && fetch(bass.BASS_Init, "BASS_Init") &&
-                    fetch(bass.BASS_Free, "BASS_Free") && fetch(bass.BASS_Start, "BASS_Start") &&
-                    fetch(bass.BASS_MusicLoad, "BASS_MusicLoad") && fetch(bass.BASS_MusicPlay, "BASS_MusicPlay") &&
-                    fetch(bass.BASS_ChannelGetPosition, "BASS_ChannelGetPosition");
+    bool complete = bassLibrary && bass_Fetch(bass.BASS_ErrorGetCode, "BASS_ErrorGetCode") &&
+                    bass_Fetch(bass.BASS_Init, "BASS_Init") && bass_Fetch(bass.BASS_Free, "BASS_Free") &&
+                    bass_Fetch(bass.BASS_Start, "BASS_Start") && bass_FetchPlayer() &&
+                    bass_Fetch(bass.BASS_ChannelGetPosition, "BASS_ChannelGetPosition");
     if (!complete) {
         MUSIC_freeLibrary();
         printf("Error: Can't load BASS.DLL\n");

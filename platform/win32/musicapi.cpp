@@ -7,6 +7,11 @@
 
 #include "bassapi.h"
 
+bool bass_FetchPlayer()
+{
+    return bass_Fetch(bass.BASS_MusicLoad, "BASS_MusicLoad") && bass_Fetch(bass.BASS_MusicPlay, "BASS_MusicPlay");
+}
+
 int MUSIC_init(const char* file)
 {
     MUSIC_loadLibrary();

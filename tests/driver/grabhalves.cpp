@@ -1,7 +1,8 @@
-// grabhalves TITLE [MS]: test helper that watches the X window titled TITLE
-// and prints, every MS milliseconds (default 40), the mean grey level of its
-// left and right halves as "left right". Waits up to 10 s for the window to
-// appear and ends when it is gone; samples start once it is shown.
+// grabhalves TITLE [MS] [t]: test helper that watches the X window titled
+// TITLE and prints, every MS milliseconds (default 40), the mean grey level
+// of its left and right halves as "left right" (with t: "left right ms",
+// the wall time of the sample since the first one). Waits up to 10 s for the
+// window to appear and ends when it is gone; samples start once it is shown.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "xfind.h"
 
@@ -34,6 +36,8 @@ int main(int argc, char** argv)
         return 2;
     }
     int ms = argc > 2 ? atoi(argv[2]) : 40;
+    bool stamped = argc > 3 && strcmp(argv[3], "t") == 0;
+    long first_ms = -1;
     Display* d = XOpenDisplay(nullptr);
     if (!d) {
         fprintf(stderr, "grabhalves: no display\n");
@@ -65,7 +69,15 @@ int main(int argc, char** argv)
             for (int x = 0; x < a.width; x++) sum[x >= a.width / 2] += XGetPixel(img, x, y) & 0xFF;
         XDestroyImage(img);
         double half = (double)(a.width / 2) * a.height;
-        printf("%d %d\n", (int)(sum[0] / half + 0.5), (int)(sum[1] / ((double)(a.width - a.width / 2) * a.height) + 0.5));
+        printf("%d %d", (int)(sum[0] / half + 0.5), (int)(sum[1] / ((double)(a.width - a.width / 2) * a.height) + 0.5));
+        if (stamped) {
+            timespec ts;
+            clock_gettime(CLOCK_MONOTONIC, &ts);
+            long now = ts.tv_sec * 1000L + ts.tv_nsec / 1000000;
+            if (first_ms < 0) first_ms = now;
+            printf(" %ld", now - first_ms);
+        }
+        printf("\n");
         fflush(stdout);
         usleep(ms * 1000);
     }

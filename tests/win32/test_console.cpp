@@ -178,3 +178,24 @@ TEST(Win32VideoDeath, ConsoleThatCannotOpenIsReportedWithExitCode1)
         },
         ::testing::ExitedWithCode(1), "^error: no display");
 }
+
+// The show's screens are 320 by 240 on the 640 by 480 console: such a frame
+// is stretched over the whole surface, shaded, and the image stays as it was.
+TEST_F(Win32Video, NarrowerFrameIsStretchedOverTheSurface)
+{
+    Gfx* g = gfx_Init(320, 240);
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 320; x++) g->pixels[y * 320 + x] = (unsigned char)(x / 40 * 30 + y / 60);
+    video_Blit(g, -5, 0, 0, 320, 240);
+    for (int y = 0; y < 480; y += 7)
+        for (int x = 0; x < 640; x += 3) {
+            int expected = g->pixels[(y / 2) * 320 + x / 2] - 5;
+            ASSERT_EQ(window_Grey(x, y), expected < 0 ? 0 : expected) << x << "," << y;
+        }
+    EXPECT_EQ(g->pixels[319], 7 * 30);
+    // Rows 120 to 239 alone fill the whole surface too.
+    video_Blit(g, 0, 0, 120, 320, 120);
+    EXPECT_EQ(window_Grey(0, 0), 2);
+    EXPECT_EQ(window_Grey(639, 479), 7 * 30 + 3);
+    gfx_Done(g);
+}

@@ -1,5 +1,6 @@
 // The audio library that the Win32 programs load at run time as "BASS.DLL"
-// (our own, over the shared mixer and the libxmp tracker player). This
+// (our own, over the shared mixer, the libxmp tracker player and the
+// libmpg123 stream player). This
 // header is the whole contract: the entry points are C functions found by
 // name; the typedefs below are their types for GetProcAddress's result.
 //
@@ -49,7 +50,17 @@ BASS_API unsigned BASS_MusicLoad(int mem, const char* file, unsigned offset, uns
 // A module that already plays goes on.
 BASS_API int BASS_MusicPlay(unsigned handle);
 
-// The channel's position: for a module, the order in the low 16 bits and
+// Opens an MP3 stream from a file: `mem` must be 0 (from a file), `offset`
+// and `length` 0 (the whole file); `flags` are accepted and not used.
+// Returns the channel handle, 0 on failure (BASS_ERR_FORMAT when the file
+// holds no MPEG audio frame).
+BASS_API unsigned BASS_StreamCreateFile(int mem, const char* file, unsigned offset, unsigned length, unsigned flags);
+// Starts a stream; `flush` must be 0, `flags` are accepted and not used. A
+// stream plays once and then stays at its end; one that already plays goes on.
+BASS_API int BASS_StreamPlay(unsigned handle, int flush, unsigned flags);
+
+// The channel's position: for a stream, the bytes of decoded sound (16-bit
+// stereo at the stream's rate) that the output has played; for a module, the order in the low 16 bits and
 // the row in the high 16 bits. 0xFFFFFFFF on failure.
 BASS_API unsigned BASS_ChannelGetPosition(unsigned handle);
 
@@ -59,6 +70,8 @@ typedef int (*BASS_FreeFn)(void);
 typedef int (*BASS_ErrorGetCodeFn)(void);
 typedef unsigned (*BASS_MusicLoadFn)(int, const char*, unsigned, unsigned, unsigned);
 typedef int (*BASS_MusicPlayFn)(unsigned);
+typedef unsigned (*BASS_StreamCreateFileFn)(int, const char*, unsigned, unsigned, unsigned);
+typedef int (*BASS_StreamPlayFn)(unsigned, int, unsigned);
 typedef unsigned (*BASS_ChannelGetPositionFn)(unsigned);
 
 #ifdef __cplusplus
