@@ -31,7 +31,7 @@ void PlugIn::Error(const char* message)
     if (script) plg_Printf(" -> %s:%s(%s) ", script->label, script->type, script->params);
     printf("-> Error: %s !\n", message);
     fflush(stdout);
-    exit(1);
+    plg_Exit(1);
 }
 
 Gfx* Value::Plug(int, int)
@@ -61,25 +61,44 @@ float Constant::Plug()
     return k;
 }
 
-Layer::Layer(PlugIn* next) : Stream(next), image(nullptr), replaced(nullptr) {}
+unsigned plg_Frame = 0;
 
-Layer::Layer(Script* s, PlugIn* next) : Stream(s, next), image(nullptr), replaced(nullptr) {}
-
-Gfx* Layer::Plug(int w, int h)
+ImageSet::~ImageSet()
 {
-    if (!image) return image = gfx_Init(w, h);
-    if (image->width == w && image->height == h) return image;
-    Gfx* scaled = gfx_Init(w, h);
-    gfx_Resize(image, scaled);
-    if (replaced) gfx_Done(replaced);
-    replaced = image;
-    return image = scaled;
+    for (const Kept& k : kept) gfx_Done(k.image);
 }
 
-Layer::~Layer()
+Gfx* ImageSet::take(int w, int h, const Gfx* keep)
 {
-    if (image) gfx_Done(image);
-    if (replaced) gfx_Done(replaced);
+    std::erase_if(kept, [&](const Kept& k) {
+        bool stale = k.frame + 1 < plg_Frame && k.image != keep;
+        if (stale) gfx_Done(k.image);
+        return stale;
+    });
+    for (Kept& k : kept)
+        if (k.image->width == w && k.image->height == h) {
+            k.frame = plg_Frame;
+            return k.image;
+        }
+    kept.push_back({gfx_Init(w, h), plg_Frame});
+    return kept.back().image;
+}
+
+void ImageSet::adopt(Gfx* g)
+{
+    kept.push_back({g, plg_Frame});
+}
+
+Layer::Layer(PlugIn* next) : Stream(next), image(nullptr) {}
+
+Layer::Layer(Script* s, PlugIn* next) : Stream(s, next), image(nullptr) {}
+
+// A new size gets the current contents rescaled into the image kept for it.
+Gfx* Layer::Plug(int w, int h)
+{
+    Gfx* g = images.take(w, h, image);
+    if (image && g != image) gfx_Resize(image, g);
+    return image = g;
 }
 
 // Deep enough for any real graph; a shared cycle without a feedback plug-in
@@ -89,6 +108,7 @@ static int request_depth = 0;
 
 static void enter_Request(PlugIn* p)
 {
+    if (request_depth == 0) plg_Frame++;
     if (++request_depth > kMaxRequestDepth) {
         request_depth = 0;
         if (p->script)
@@ -124,7 +144,19 @@ void plg_Fatal(const char* format, ...)
     video_Done();
     printf("-> Error: %s !\n", message);
     fflush(stdout);
-    exit(1);
+    plg_Exit(1);
+}
+
+void (*plg_ExitHook)(int code) = nullptr;
+
+void plg_Exit(int code)
+{
+    if (plg_ExitHook) {
+        request_depth = 0;
+        plg_ResetNesting();
+        plg_ExitHook(code);
+    }
+    exit(code);
 }
 
 void* plg_Alloc(unsigned long size)
