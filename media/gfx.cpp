@@ -12,8 +12,10 @@ Gfx* gfx_Init(int w, int h)
     if (w < 0 || h < 0) plg_Fatal("gfx_Init(): bad image size %dx%d", w, h);
     Gfx* img = (Gfx*)plg_Alloc(sizeof(Gfx));
     size_t n = (size_t)w * (size_t)h;
+    // An empty image still owns one byte, cleared like every other pixel
+    // array, so a reader taking its first byte sees black.
     img->pixels = (unsigned char*)plg_Alloc(n ? n : 1);
-    memset(img->pixels, 0, n);
+    memset(img->pixels, 0, n ? n : 1);
     img->width = w;
     img->height = h;
     return img;
@@ -28,6 +30,11 @@ int gfx_Done(Gfx* img)
 
 int gfx_Resize(Gfx* src, Gfx* dst)
 {
+    // An empty source has no nearest pixel: the result is black.
+    if (src->width == 0 || src->height == 0) {
+        memset(dst->pixels, 0, (size_t)dst->width * dst->height);
+        return 1;
+    }
     // The ratios are kept in extended precision, as the x87 code that first
     // drew these pictures did; a double would pick other pixels at some sizes.
     long double xr = (long double)src->width / dst->width;

@@ -5,6 +5,7 @@
 #include "mixer.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -64,12 +65,26 @@ static SDL_AudioDeviceID open_Device()
     return id;
 }
 
+// A machine without sound cards has no /dev/snd. SDL's ALSA back end would
+// still start there and let the ALSA library print its own complaints on
+// standard error, so unless a driver is asked for, the silent output is
+// taken at once.
+static bool no_SoundCard()
+{
+    const char* asked = SDL_getenv("SDL_AUDIODRIVER");
+    return (!asked || !*asked) && access("/dev/snd", F_OK) != 0;
+}
+
 int mix_Open()
 {
     if (device) return 1;
-    device = open_Device();
+    const char* why = "no sound card";
+    if (!no_SoundCard()) {
+        device = open_Device();
+        why = SDL_GetError();
+    }
     if (!device) {
-        fprintf(stderr, "audio: no sound device (%s); playing into a silent output\n", SDL_GetError());
+        fprintf(stderr, "audio: no sound device (%s); playing into a silent output\n", why);
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         device = open_Device();
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);

@@ -60,9 +60,10 @@ int video_Init(int w, int h)
 }
 
 // The block is w-byte rows from row y on; a block reaching past the image's
-// pixels is cut to the rows that lie inside.
+// pixels is cut to the rows that lie inside. A closed console shows nothing.
 int video_Blit(Gfx* image, int shade, int, int y, int w, int h)
 {
+    if (!video_Set) return 1;
     long size = (long)image->width * image->height;
     if (w <= 0 || y < 0 || (long)w * y >= size) return 1;
     if ((long)w * (y + h) > size) h = (int)(size / w - y);
@@ -80,6 +81,7 @@ int video_Blit(Gfx* image, int shade, int, int y, int w, int h)
 
 int video_Kbhit()
 {
+    if (!video_Set) return 0;   // a closed console has no keys
     return PTC_Kbhit() == 27;
 }
 
