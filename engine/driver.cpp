@@ -48,6 +48,7 @@ static void compile_Part(Part& p)
 {
     printf(" -> plg_Compile(%s);\n", p.section);
     p.script = Load_Script(p.section, nullptr);
+    if (!p.script) Script::Error("section '%s' holds no declaration", p.section);
     p.script->set_Master(p.script);
     p.output = p.script->plg_Get("output");
     p.output->Plug(0, 0);

@@ -19,7 +19,7 @@ void PlugIn::Error(const char* message)
     if (script) plg_Printf(" -> %s:%s(%s) ", script->label, script->type, script->params);
     printf("-> Error: %s !\n", message);
     fflush(stdout);
-    exit(1);
+    plg_Exit(1);
 }
 
 void plg_Fatal(const char* format, ...)
@@ -33,7 +33,19 @@ void plg_Fatal(const char* format, ...)
     video_Done();
     printf("-> Error: %s !\n", message);
     fflush(stdout);
-    exit(1);
+    plg_Exit(1);
+}
+
+void (*plg_ExitHook)(int code) = nullptr;
+
+void plg_Exit(int code)
+{
+    if (plg_ExitHook) {
+        plg_ResetRequests();
+        plg_ResetNesting();
+        plg_ExitHook(code);
+    }
+    exit(code);
 }
 
 void* plg_Alloc(unsigned long size)

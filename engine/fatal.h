@@ -7,3 +7,11 @@
 
 // malloc that never returns null: a failed allocation is a fatal error.
 void* plg_Alloc(unsigned long size);
+
+// The end of every fatal path (plg_Fatal, PlugIn::Error, Script::Error): the
+// program exits with `code`. A fuzz target sets plg_ExitHook to a function
+// that jumps back into it and never returns; the nesting counters of
+// requests, lookups and includes are reset before the hook runs, so the
+// engine can take the next input.
+extern void (*plg_ExitHook)(int code);
+[[noreturn]] void plg_Exit(int code);

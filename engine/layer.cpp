@@ -5,25 +5,16 @@
 #include "morvek.h"
 #include "plugin.h"
 
-Layer::Layer(PlugIn* next) : Stream(next), image(nullptr), replaced(nullptr) {}
+Layer::Layer(PlugIn* next) : Stream(next), image(nullptr) {}
 
-Layer::Layer(Script* s, PlugIn* next) : Stream(s, next), image(nullptr), replaced(nullptr) {}
+Layer::Layer(Script* s, PlugIn* next) : Stream(s, next), image(nullptr) {}
 
+// A new size gets the current contents rescaled into the image kept for it.
 Gfx* Layer::Plug(int w, int h)
 {
-    if (!image) return image = gfx_Init(w, h);
-    if (image->width == w && image->height == h) return image;
-    Gfx* scaled = gfx_Init(w, h);
-    gfx_Resize(image, scaled);
-    if (replaced) gfx_Done(replaced);
-    replaced = image;
-    return image = scaled;
-}
-
-Layer::~Layer()
-{
-    if (image) gfx_Done(image);
-    if (replaced) gfx_Done(replaced);
+    Gfx* g = images.take(w, h, image);
+    if (image && g != image) gfx_Resize(image, g);
+    return image = g;
 }
 
 PlugIn* Script::plg_Parse(const char* key)

@@ -40,6 +40,9 @@ private:
 };
 
 Script* Load_Script(const char* name, Script* prev);
+// Forgets the sections and lookups in progress (after a fatal error that
+// returned to a fuzz target instead of ending the program).
+void plg_ResetNesting();
 void plg_Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Builds the plug-in that a type keyword names, or returns null when the

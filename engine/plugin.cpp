@@ -41,6 +41,34 @@ float Constant::Plug()
     return k;
 }
 
+unsigned plg_Frame = 0;
+
+ImageSet::~ImageSet()
+{
+    for (const Kept& k : kept) gfx_Done(k.image);
+}
+
+Gfx* ImageSet::take(int w, int h, const Gfx* keep)
+{
+    std::erase_if(kept, [&](const Kept& k) {
+        bool stale = k.frame + 1 < plg_Frame && k.image != keep;
+        if (stale) gfx_Done(k.image);
+        return stale;
+    });
+    for (Kept& k : kept)
+        if (k.image->width == w && k.image->height == h) {
+            k.frame = plg_Frame;
+            return k.image;
+        }
+    kept.push_back({gfx_Init(w, h), plg_Frame});
+    return kept.back().image;
+}
+
+void ImageSet::adopt(Gfx* g)
+{
+    kept.push_back({g, plg_Frame});
+}
+
 // Deep enough for any real graph; a shared cycle without a feedback plug-in
 // reaches it at once.
 static const int kMaxRequestDepth = 1000;
@@ -48,6 +76,7 @@ static int request_depth = 0;
 
 static void enter_Request(PlugIn* p)
 {
+    if (request_depth == 0) plg_Frame++;
     if (++request_depth > kMaxRequestDepth) {
         request_depth = 0;
         if (p->script)
@@ -70,4 +99,9 @@ Gfx* plg_Stream(PlugIn* p, int w, int h)
     Gfx* g = p->Plug(w, h);
     request_depth--;
     return g;
+}
+
+void plg_ResetRequests()
+{
+    request_depth = 0;
 }

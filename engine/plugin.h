@@ -4,6 +4,8 @@
 // `next`; deleting the head deletes the chain, newest first.
 #pragma once
 
+#include <vector>
+
 #include "gfx.h"
 
 class Script;
@@ -49,18 +51,44 @@ public:
     float Plug() override;
 };
 
+// Frames so far: every request that no other request encloses (the driver's
+// pull of a Screen, a test's pull) starts a new frame.
+extern unsigned plg_Frame;
+// Forgets the requests in progress (after a fatal error that returned to a
+// fuzz target instead of ending the program).
+void plg_ResetRequests();
+
+// The images a producer hands out, one per size. An image handed out in one
+// frame stays valid until the next frame is over, however many other sizes
+// are asked meanwhile: only images that were not handed out in the current
+// or the previous frame are freed. Steady sizes thus allocate nothing.
+class ImageSet {
+public:
+    ImageSet() = default;
+    ImageSet(const ImageSet&) = delete;
+    ImageSet& operator=(const ImageSet&) = delete;
+    ~ImageSet();
+    // The image of w x h (made black when there is none), marked as handed
+    // out now; first frees the stale images other than `keep`.
+    Gfx* take(int w, int h, const Gfx* keep);
+    void adopt(Gfx* g);   // an image made elsewhere (a loaded picture) joins the set
+
+private:
+    struct Kept {
+        Gfx* image;
+        unsigned frame;   // the frame in which it was last handed out
+    };
+    std::vector<Kept> kept;
+};
+
 class Layer : public Stream {
 public:
-    Gfx* image;
-    // The image that the last change of size replaced. One plug-in may ask
-    // the same layer for two sizes in one request (its target and its
-    // texture); the first image must stay valid until that request is over.
-    Gfx* replaced;
+    Gfx* image;          // the current image, one of `images`
+    ImageSet images;
     explicit Layer(PlugIn* next);            // a missing stream parameter
     Layer(Script* s, PlugIn* next);
     using Stream::Plug;
     Gfx* Plug(int w, int h) override;
-    ~Layer() override;
 };
 
 // Requests from one plug-in to another go through these, so that a graph

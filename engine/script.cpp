@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fatal.h"
 #include "morvek.h"
 #include "musicapi.h"
 
@@ -35,10 +36,22 @@ static void enter_Section(const char* name)
     loading[loading_depth++] = name;
 }
 
-Script* Load_Script(const char* name, Script* prev)
+// The script file at byte `at`; a file that cannot be opened there is the
+// script error.
+static FILE* open_Script(long at)
 {
     FILE* f = fopen(kScriptFile, "r");
-    if (!f) Script::Error("Load_Script(): can't open '%s'", kScriptFile);
+    if (f && fseek(f, at, SEEK_SET) == 0) return f;
+    if (f) fclose(f);
+    Script::Error("Load_Script(): can't open '%s'", kScriptFile);
+}
+
+// The file is closed while an included section is read and opened again
+// after it, so an error inside the include leaves no file open.
+Script* Load_Script(const char* name, Script* prev)
+{
+    enter_Section(name);
+    FILE* f = open_Script(0);
     char line[256];
     size_t namelen = strlen(name);
     for (;;) {
@@ -48,7 +61,6 @@ Script* Load_Script(const char* name, Script* prev)
         }
         if (strncmp(line, name, namelen) == 0) break;
     }
-    enter_Section(name);
     Script* cur = prev;
     while (fgets(line, sizeof line, f)) {
         strip_LineEnd(line);
@@ -57,7 +69,10 @@ Script* Load_Script(const char* name, Script* prev)
         if (line[0] == '<') {
             char* end = strchr(line + 1, '>');
             if (end) *end = 0;
+            long at = ftell(f);
+            fclose(f);
             cur = Load_Script(line + 1, cur);
+            f = open_Script(at);
         } else if (strchr(line, ';')) {
             cur = new Script(line, cur);
         }
@@ -134,7 +149,13 @@ void Script::Error(const char* format, ...)
     va_end(ap);
     printf("-> Error: %s !\n", message);
     fflush(stdout);
-    exit(1);
+    plg_Exit(1);
+}
+
+void plg_ResetNesting()
+{
+    loading_depth = 0;
+    get_depth = 0;
 }
 
 void plg_Printf(const char*, ...)

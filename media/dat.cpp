@@ -16,6 +16,15 @@ char dat_FileName[20];
 
 static long dat_Length;      // bytes in the pack, measured by dat_Init
 static long dat_DirEnd;      // first byte after the directory
+static const void* dat_Bytes;   // the pack's bytes when a caller holds them in memory, else null
+static long dat_ByteCount;
+
+// Opens the pack at its start: the file named dat_FileName, or the bytes in memory.
+static FILE* pack_Open()
+{
+    if (dat_Bytes) return fmemopen(const_cast<void*>(dat_Bytes), (size_t)dat_ByteCount, "rb");
+    return fopen(dat_FileName, "rb");
+}
 
 static int get_Le32(const unsigned char* p)
 {
@@ -57,18 +66,31 @@ static const char* read_Directory(FILE* f)
     return nullptr;
 }
 
-int dat_Init(const char* name)
+static int init_Pack(const char* name)
 {
     static_assert(sizeof(DatEntry) == 20, "directory entries are 20 bytes in the file");
     if (strlen(name) >= sizeof dat_FileName) plg_Fatal("data pack name '%s' is too long", name);
-    FILE* f = fopen(name, "rb");
     strcpy(dat_FileName, name);
+    FILE* f = pack_Open();
     printf(" -> dat_InitFileSystem(name=%s);\n", name);
     if (!f) plg_Fatal("cannot open data pack '%s'", name);
     const char* fault = read_Directory(f);
     fclose(f);
     if (fault) plg_Fatal("data pack '%s' is damaged: %s", name, fault);
     return 1;
+}
+
+int dat_Init(const char* name)
+{
+    dat_Bytes = nullptr;
+    return init_Pack(name);
+}
+
+int dat_InitMemory(const char* name, const void* bytes, long size)
+{
+    dat_Bytes = bytes;
+    dat_ByteCount = size;
+    return init_Pack(name);
 }
 
 // An entry's name is its bytes up to the first NUL, or all 16 bytes.
@@ -100,7 +122,7 @@ FILE* dat_OpenFile(const char* name)
 {
     const DatEntry* e = dat_Find(name);
     if (!e) return nullptr;
-    FILE* f = fopen(dat_FileName, "rb");
+    FILE* f = pack_Open();
     if (!f) return nullptr;
     if (fseek(f, e->offset, SEEK_SET) != 0) {
         fclose(f);

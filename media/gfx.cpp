@@ -12,8 +12,10 @@ Gfx* gfx_Init(int w, int h)
     if (w < 0 || h < 0) plg_Fatal("gfx_Init(): bad image size %dx%d", w, h);
     Gfx* img = (Gfx*)plg_Alloc(sizeof(Gfx));
     size_t n = (size_t)w * (size_t)h;
+    // An empty image still owns one byte, cleared like every other pixel
+    // array, so a reader taking its first byte sees black.
     img->pixels = (unsigned char*)plg_Alloc(n ? n : 1);
-    memset(img->pixels, 0, n);
+    memset(img->pixels, 0, n ? n : 1);
     img->width = w;
     img->height = h;
     return img;

@@ -7,6 +7,11 @@
 
 int gfx_Resize(Gfx* src, Gfx* dst)
 {
+    // An empty source has no nearest pixel: the result is black.
+    if (src->width == 0 || src->height == 0) {
+        memset(dst->pixels, 0, (size_t)dst->width * dst->height);
+        return 1;
+    }
     // The ratios are kept in extended precision, as the x87 code that first
     // drew these pictures did; a double would pick other pixels at some sizes.
     long double xr = (long double)src->width / dst->width;

@@ -411,12 +411,14 @@ static bool fits(uint64_t bytes, uint64_t cap)
 }
 
 // Refuses, before anything is decoded, a picture whose rows, per-slot data or
-// pixel buffer cannot be held.
+// pixel buffer cannot be held. A picture without pixels is the invalid
+// picture that validate_image would find at the end.
 static int check_sizes()
 {
     const PngInfo* in = ps.info;
     const uint64_t cap = png_Program.slot_size;
-    if (!in->width || !in->height || in->width >= (1u << 31) || in->height >= (1u << 31)) return PNG_FORMAT;
+    if (!in->width || !in->height) return PNG_INVALID;
+    if (in->width >= (1u << 31) || in->height >= (1u << 31)) return PNG_FORMAT;
     if (!fits(line_size(0, 1), cap)) return PNG_FORMAT;
     uint64_t out_bpp = (uint64_t)in->channels * (in->bit_depth == 16 ? 2 : 1);
     if (!fits(out_bpp * in->width * in->height, 1ull << 31)) return PNG_FORMAT;

@@ -15,23 +15,13 @@ Loop::Loop(Script* s, PlugIn* next) : Stream(s, next), busy(false), buffer(nullp
     plg_Printf("\n");
 }
 
-Loop::~Loop()
-{
-    if (buffer) gfx_Done(buffer);
-}
-
-// The buffer at w x h: made black the first time, rescaled when a request of
-// another size arrives.
+// The buffer at w x h: made black the first time, rescaled into the image
+// kept for that size when a request of another size arrives.
 Gfx* Loop::feedback(int w, int h)
 {
-    if (!buffer) return buffer = gfx_Init(w, h);
-    if (buffer->width != w || buffer->height != h) {
-        Gfx* scaled = gfx_Init(w, h);
-        gfx_Resize(buffer, scaled);
-        gfx_Done(buffer);
-        buffer = scaled;
-    }
-    return buffer;
+    Gfx* g = buffers.take(w, h, buffer);
+    if (buffer && g != buffer) gfx_Resize(buffer, g);
+    return buffer = g;
 }
 
 Gfx* Loop::Plug(int w, int h)
@@ -42,8 +32,9 @@ Gfx* Loop::Plug(int w, int h)
     }
     busy = true;
     Gfx* img = plg_Pull(this, in, w, h);
-    if (!buffer) buffer = gfx_Init(w, h);
-    if (img->width == buffer->width && img->height == buffer->height) return buffer;
+    if (!buffer) buffer = buffers.take(w, h, nullptr);
+    if (img->width == buffer->width && img->height == buffer->height)
+        return buffers.take(w, h, buffer);   // handed out again now
     switch (plg_Int(plg_Value(type))) {
     case 0:
         gfx_Blit(img, buffer, 0, 0, (buffer->width - img->width) / 2, (buffer->height - img->height) / 2, img->width,

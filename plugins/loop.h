@@ -11,12 +11,12 @@ public:
     PlugIn* in;
     PlugIn* type;
     bool busy;      // pulling " in=" and no feedback request answered yet
-    Gfx* buffer;    // owned; made at the first feedback request
+    Gfx* buffer;        // the current feedback image, one of `buffers`; made at the first feedback request
+    ImageSet buffers;   // the buffer at each size asked
 
     Loop(Script* s, PlugIn* next);
     using Stream::Plug;
     Gfx* Plug(int w, int h) override;
-    ~Loop() override;
 
 private:
     Gfx* feedback(int w, int h);

@@ -10,7 +10,7 @@
 
 static const char* const kPack = "ralvento.dat";
 
-MPEG::MPEG(Script* s, PlugIn* next) : Stream(s, next), copy(nullptr), frame(nullptr), frames(0)
+MPEG::MPEG(Script* s, PlugIn* next) : Stream(s, next), frame(nullptr), frames(0)
 {
     plg_Printf(" -> %s:%s(%s) ", s->label, s->type, s->params);
     char word[256];
@@ -42,13 +42,9 @@ Gfx* MPEG::Plug(int w, int h)
         }
     }
     if (frame->width == w && frame->height == h) return frame;
-    // Consumers of one video normally ask one size; should another size
-    // come, the copy is made anew so every request gets its own size.
-    if (copy && (copy->width != w || copy->height != h)) {
-        gfx_Done(copy);
-        copy = nullptr;
-    }
-    if (!copy) copy = gfx_Init(w, h);
+    // Consumers of one video normally ask one size; each other size asked
+    // gets a copy of its own, kept as long as it may still be read.
+    Gfx* copy = copies.take(w, h, nullptr);
     gfx_Resize(frame, copy);
     return copy;
 }
@@ -57,6 +53,5 @@ MPEG::~MPEG()
 {
     MPEG_Close();
     if (frame) gfx_Done(frame);
-    if (copy) gfx_Done(copy);
     free(name);
 }

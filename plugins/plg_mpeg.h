@@ -7,8 +7,8 @@
 
 class MPEG : public Stream {
 public:
-    Gfx* copy;      // the frame at a requested size other than the video's
-    Gfx* frame;     // the decode frame at the video's own size
+    ImageSet copies;   // the frame at requested sizes other than the video's
+    Gfx* frame;        // the decode frame at the video's own size
     char* name;
     int frames;     // decode attempts since construction
 

@@ -1,16 +1,15 @@
-// "texture": a still picture from the data pack, rescaled in place to the
-// size each request asks for.
+// "texture": a still picture from the data pack, rescaled to the size each
+// request asks for; the rescaled images are kept per size (see ImageSet).
 #pragma once
 
 #include "morvek.h"
 
 class Texture : public Stream {
 public:
-    Gfx* picture;
-    Gfx* replaced;   // the picture the last change of size replaced, kept as a layer keeps it
+    Gfx* picture;       // the current image, one of `pictures`
+    ImageSet pictures;  // the loaded picture and its rescaled copies
 
     Texture(Script* s, PlugIn* next);
     using Stream::Plug;
     Gfx* Plug(int w, int h) override;
-    ~Texture() override;
 };

@@ -1,6 +1,7 @@
 #include "screen.h"
 
 #include "convert.h"
+#include "pull.h"
 #include "video.h"
 
 Screen::Screen(Script* s, PlugIn* next) : Stream(s, next)
@@ -24,11 +25,11 @@ Screen::Screen(Script* s, PlugIn* next) : Stream(s, next)
 Gfx* Screen::Plug(int width, int)
 {
     if (width == 0) {
-        plg_Stream(in, xres, yres);
+        plg_Pull(this, in, xres, yres);
         return nullptr;
     }
     video_Init(xres, yres);
-    Gfx* image = plg_Stream(in, xres, yres);
+    Gfx* image = plg_Pull(this, in, xres, yres);
     video_Blit(image, plg_Shade, x, y, w, h);
     return nullptr;
 }

@@ -14,17 +14,16 @@ public:
     PlugIn* y;
     PlugIn* W;
     PlugIn* H;
-    Gfx* background;   // the image " in=" returned in the running request; not owned
-    Gfx* kept;         // owned copy of the image the last request returned
-    Gfx* cutout;       // owned, W x H: the background under the window
-    int busy;          // 1 while the window pulls " in=" and " win="
+    Gfx* background;            // the image " in=" returned last; not owned
+    unsigned background_frame;  // the frame in which it was returned
+    Gfx* cutout;                // W x H: the background under the window, one of `cutouts`
+    ImageSet cutouts;
+    int busy;                   // 1 while the window pulls " in=" and " win="
 
     Window(Script* s, PlugIn* next);
     using Stream::Plug;
     Gfx* Plug(int w, int h) override;
-    ~Window() override;
 
 private:
-    Gfx* cut(Gfx* under, int X, int Y, int WW, int HH);
-    void keep(const Gfx* result);
+    Gfx* cut(int X, int Y, int WW, int HH);
 };

@@ -15,6 +15,7 @@
 
 static FILE* KeyFile;    // the keyframer file being read
 static KeyTrack* TRA;    // its block of track records
+static bool KeyShort;    // the file ended inside the last key list read
 
 int invert_Matrix(Matrix* src, Matrix* dst)
 {
@@ -127,6 +128,7 @@ static int read_Key(CameraKey* k)
 
 CameraKey* Load_KEY()
 {
+    KeyShort = false;
     CameraKey* head = nullptr;
     CameraKey** tail = &head;
     for (;;) {
@@ -142,6 +144,7 @@ CameraKey* Load_KEY()
         tail = &k->next;
     }
     free_Keys(head);
+    KeyShort = true;
     return nullptr;
 }
 
@@ -156,9 +159,19 @@ static int read_Track(KeyTrack* t)
         if (!read_Bytes(t->name, len)) return 0;
     }
     t->position = Load_KEY();
-    if (!t->position) return 0;
+    if (KeyShort) return 0;
     t->target = Load_KEY();
-    return t->target != nullptr;
+    return !KeyShort;
+}
+
+// Bytes from the stream's position to its end; -1 when it cannot be told.
+static long bytes_Left(FILE* f)
+{
+    long at = ftell(f);
+    if (at < 0 || fseek(f, 0, SEEK_END) != 0) return -1;
+    long end = ftell(f);
+    if (fseek(f, at, SEEK_SET) != 0) return -1;
+    return end - at;
 }
 
 void free_KeyFramer(KeyFramer* kf)
@@ -179,7 +192,10 @@ KeyFramer* read_KeyFramer(FILE* f)
     KeyFile = f;
     KeyFramer* kf = (KeyFramer*)plg_Alloc(sizeof(KeyFramer));
     int count;
-    if (!read_U16(&kf->first) || !read_U16(&kf->last) || !read_U16(&count) || count == 0) {
+    // A track takes at least 5 bytes (value, name length, two empty lists):
+    // a count the data cannot hold is refused before its block is made.
+    if (!read_U16(&kf->first) || !read_U16(&kf->last) || !read_U16(&count) || count == 0 ||
+        (long)count * 5 > bytes_Left(f)) {
         free(kf);
         return nullptr;
     }
@@ -193,6 +209,11 @@ KeyFramer* read_KeyFramer(FILE* f)
             free_KeyFramer(kf);
             return nullptr;
         }
+    // Only track 0 moves the camera, so only its lists must hold keys.
+    if (!TRA[0].position || !TRA[0].target) {
+        free_KeyFramer(kf);
+        return nullptr;
+    }
     return kf;
 }
 

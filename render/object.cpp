@@ -178,16 +178,13 @@ static void make_Phong()
         for (int x = 0; x < 256; x++) phong_Table->pixels[y * 256 + x] = (unsigned char)(int)((t[y] * t[x]) * 255.0);
 }
 
-// Rotation about y by ay, then x by ax, then z by az, as one matrix.
-struct Rotation {
-    float m[3][3];
-};
-
-static Rotation make_Rotation(float ax, float ay, float az)
+// The sines and cosines are taken in double and rounded to float: the float
+// functions differ in the last bit for some angles, which moves pixels.
+Rotation vec_Rotation(float ax, float ay, float az)
 {
-    float sx = (float)std::sin(ax), cx = (float)std::cos(ax);
-    float sy = (float)std::sin(ay), cy = (float)std::cos(ay);
-    float sz = (float)std::sin(az), cz = (float)std::cos(az);
+    float sx = (float)std::sin((double)ax), cx = (float)std::cos((double)ax);
+    float sy = (float)std::sin((double)ay), cy = (float)std::cos((double)ay);
+    float sz = (float)std::sin((double)az), cz = (float)std::cos((double)az);
     Rotation r;
     r.m[0][0] = cz * cy + sy * sx * sz;
     r.m[0][1] = sz * cx;
@@ -318,7 +315,7 @@ Gfx* run_Object(VecObject* obj, float fov, int shading, float x, float y, float 
              phong_As_Texture ? phong_Table->pixels : tex->pixels, phong_Table->pixels,
              bump ? (int*)bump->pixels : nullptr);
     Frame fr{obj, shading, r, g, b, bump != nullptr};
-    transform(fr, make_Rotation(ax, ay, az), fov, x, y, z, screen->width, screen->height);
+    transform(fr, vec_Rotation(ax, ay, az), fov, x, y, z, screen->width, screen->height);
     sort_Faces(obj);
     for (int i = obj->nf - 1; i >= 0; i--) draw_Face(fr, obj->keys[i].face);
     return screen;

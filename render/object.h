@@ -35,6 +35,13 @@ Gfx* vec_BumpTable(Gfx* height);         // 256 x 256 heights -> 65536 int offse
 void vec_SortFaces(FaceKey* keys, int lo, int hi);   // ascending depth
 void vec_Done(VecObject* obj);
 
+// Rotation about y by ay, then x by ax, then z by az, as one matrix
+// (row i gives coordinate i; m[2][1] is subtracted where it is applied).
+struct Rotation {
+    float m[3][3];
+};
+Rotation vec_Rotation(float ax, float ay, float az);
+
 // Draws `obj` into `screen` and returns it.
 Gfx* run_Object(VecObject* obj, float fov, int shading, float x, float y, float z, int r, int g, int b, float ax,
                 float ay, float az, Gfx* bump, Gfx* tex, Gfx* screen);

@@ -6,6 +6,7 @@
 #include "mixer.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -75,12 +76,26 @@ static void close_Device()
     device = 0;
 }
 
+// A machine without sound cards has no /dev/snd. SDL's ALSA back end would
+// still start there and let the ALSA library print its own complaints on
+// standard error, so unless a driver is asked for, the silent output is
+// taken at once.
+static bool no_SoundCard()
+{
+    const char* asked = SDL_getenv("SDL_AUDIODRIVER");
+    return (!asked || !*asked) && access("/dev/snd", F_OK) != 0;
+}
+
 int mix_Open()
 {
     if (device || silent) return 1;
-    device = open_Device();
+    const char* why = "no sound card";
+    if (!no_SoundCard()) {
+        device = open_Device();
+        why = SDL_GetError();
+    }
     if (!device)
-        fprintf(stderr, "audio: no sound device (%s); playing into a silent output\n", SDL_GetError());
+        fprintf(stderr, "audio: no sound device (%s); playing into a silent output\n", why);
     else if (strcmp(SDL_GetCurrentAudioDriver(), "dummy") == 0)
         close_Device();   // SDL's silent driver falls behind the clock on a busy machine
     if (!device) {

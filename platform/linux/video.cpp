@@ -39,6 +39,7 @@ int PTC_Blit(unsigned char* pixels, int w, int h)
 
 int PTC_Kbhit()
 {
+    if (!video_Set) return 0;   // a closed console has no keys
     if (!console.key()) return 0;
     return console.read().code();
 }
@@ -60,9 +61,10 @@ int video_Init(int w, int h)
 }
 
 // The block is w-byte rows from row y on; a block reaching past the image's
-// pixels is cut to the rows that lie inside.
+// pixels is cut to the rows that lie inside. A closed console shows nothing.
 int video_Blit(Gfx* image, int shade, int, int y, int w, int h)
 {
+    if (!video_Set) return 1;
     long size = (long)image->width * image->height;
     if (w <= 0 || y < 0 || (long)w * y >= size) return 1;
     if ((long)w * (y + h) > size) h = (int)(size / w - y);

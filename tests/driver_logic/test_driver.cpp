@@ -177,3 +177,20 @@ TEST_F(Driver, EscapeInEveryPhase)
     EXPECT_EQ(run(), 0);
     EXPECT_EQ((int)fake.frames.size(), total - 5);
 }
+
+// A section that holds no declaration ends the program through the script
+// error, not with a crash. Standard output goes to standard error in the
+// child so that the message can be matched.
+TEST_F(Driver, SectionWithoutDeclarationsIsAScriptError)
+{
+    std::string s = eight_Sections();
+    size_t intro = s.find("intro.plg\n") + 10;
+    s.replace(intro, s.find("}\n", intro) - intro, "# nothing here\n");
+    write("ralvento.plg", s);
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            morvek_Main();
+        },
+        ::testing::ExitedWithCode(1), "-> Error: section 'intro.plg' holds no declaration !");
+}

@@ -235,3 +235,22 @@ TEST_F(Output, MpegCopiesForOtherSizes)
     EXPECT_EQ(b->height, 12);
     EXPECT_EQ(plg_Stream(v, 40, 24), own);
 }
+
+// A Screen whose input is another Screen gets no image: a clear error at the
+// warm-up pull and when presenting, never a stray access.
+TEST_F(Output, ScreenInputWithoutImageIsAnError)
+{
+    for (int width : {0, 256}) {
+        SCOPED_TRACE(width);
+        Script* s = compile("x.plg\nout:screen(in=inner);\ninner:screen();\n}\n", "x.plg");
+        PlugIn* out = s->plg_Get("out");
+        EXPECT_EXIT(
+            {
+                dup2(2, 1);
+                out->Plug(width, 256);
+            },
+            ::testing::ExitedWithCode(1), "-> Error: input stream returned no image of the requested size !");
+        delete chain;
+        chain = nullptr;
+    }
+}

@@ -31,12 +31,9 @@ static void read_Member(const char* name)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (!directory_Fits(data, size)) return 0;
-    FILE* f = fopen("fuzz.dat", "wb");
-    if (!f) return 0;
-    fwrite(data, 1, size, f);
-    fclose(f);
-    freopen("/dev/null", "w", stdout);
-    dat_Init("fuzz.dat");
+    static bool quiet = freopen("/dev/null", "w", stdout) != nullptr;
+    (void)quiet;
+    dat_InitMemory("fuzz.dat", data, (long)size);
     for (int i = 0; i < dat_Size && i < 64; i++) {
         char name[17] = {};
         memcpy(name, dat_Files[i].name, 16);

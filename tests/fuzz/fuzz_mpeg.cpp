@@ -3,8 +3,14 @@
 // bit, a smaller one, as when another video holds the decoder) and closed.
 // Streams declaring pictures above 256 by 256 are skipped: they only make
 // the decoder slow, and the layer's logic is the same at every size.
+// The input goes into an in-memory file (memfd) that the frame source opens
+// by its /proc path, so its own opening and reading code runs, without disk.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "mpeg.h"
@@ -22,12 +28,11 @@ static bool small_Pictures(const uint8_t* d, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (!small_Pictures(data, size)) return 0;
-    FILE* f = fopen("fuzz.m1v", "wb");
-    if (!f) return 0;
-    fwrite(data, 1, size, f);
-    fclose(f);
+    static int fd = memfd_create("fuzz.m1v", 0);
+    static std::string path = "/proc/self/fd/" + std::to_string(fd);
+    if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != (ssize_t)size) return 0;
     int w = 0, h = 0;
-    if (!MPEG_Open("fuzz.m1v", 0, &w, &h)) return 0;
+    if (!MPEG_Open(path.c_str(), 0, &w, &h)) return 0;
     if (size > 0 && (data[0] & 1)) {
         w /= 2;
         h /= 3;

@@ -1,6 +1,6 @@
-// Writes a data pack holding the fuzz input as one member (and any fixed
-// members beside it) and opens it, so a fuzz target reaches its loader
-// through the data pack exactly as the engine does.
+// Builds, in memory, a data pack holding the fuzz input as one member (and
+// any fixed members beside it) and opens it, so a fuzz target reaches its
+// loader through the data pack exactly as the engine does.
 #pragma once
 
 #include <cstdint>
@@ -27,11 +27,9 @@ inline void fuzz_Pack(const std::vector<std::pair<std::string, std::string>>& me
         dir += n;
         data += bytes;
     }
-    FILE* f = fopen("fuzz.dat", "wb");
-    if (!f) return;
-    fwrite(dir.data(), 1, dir.size(), f);
-    fwrite(data.data(), 1, data.size(), f);
-    fclose(f);
-    if (!freopen("/dev/null", "w", stdout)) return;
-    dat_Init("fuzz.dat");
+    static std::string pack;   // the pack reads these bytes until the next input
+    pack = dir + data;
+    static bool quiet = freopen("/dev/null", "w", stdout) != nullptr;
+    (void)quiet;
+    dat_InitMemory("fuzz.dat", pack.data(), (long)pack.size());
 }

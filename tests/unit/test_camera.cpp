@@ -252,3 +252,37 @@ TEST(KeyFramer, DamagedFilesAreRefused)
     no_target.end();
     EXPECT_EQ(read_Bytes(no_target.b), nullptr) << "empty target list";
 }
+
+// Only track 0 moves the camera: later tracks may carry empty key lists (a
+// show's path file with such tracks must load), and a track count larger
+// than the data can hold is refused before anything is read.
+TEST(KeyFramer, LaterTracksMayBeEmpty)
+{
+    KeyBytes k;
+    k.header(0, 10, 3);
+    k.track("cam");
+    k.key(1, 2, 3, 0, 10);
+    k.end();
+    k.key(1, 2, 30, 0, 10);
+    k.end();
+    for (int i = 1; i < 3; i++) {
+        k.track("");
+        k.end();
+        k.end();
+    }
+    KeyFramer* kf = read_Bytes(k.b);
+    ASSERT_TRUE(kf);
+    EXPECT_EQ(kf->count, 3);
+    EXPECT_EQ(kf->tracks[2]->position, nullptr);
+    Matrix w, c;
+    ASSERT_TRUE(run_KeyFramer(kf, &w, &c, 5));
+    EXPECT_FLOAT_EQ(c[14], 3);   // eye z of track 0's stored key
+    free_KeyFramer(kf);
+
+    KeyBytes many;
+    many.header(0, 10, 65535);
+    many.track("");
+    many.end();
+    many.end();
+    EXPECT_EQ(read_Bytes(many.b), nullptr);
+}

@@ -85,3 +85,19 @@ TEST(Gfx, ResizeDoublesAndHalves)
     gfx_Done(back);
     gfx_Done(src);
 }
+
+// An image with no pixels: its one spare byte is cleared, and rescaling it
+// gives black instead of reading past its buffer.
+TEST(Gfx, EmptyImages)
+{
+    for (auto [w, h] : {std::pair{0, 0}, std::pair{0, 5}, std::pair{7, 0}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Gfx* empty = gfx_Init(w, h);
+        EXPECT_EQ(empty->pixels[0], 0);
+        Gfx* dst = ramp(6, 4);
+        EXPECT_EQ(gfx_Resize(empty, dst), 1);
+        for (int i = 0; i < 24; i++) ASSERT_EQ(dst->pixels[i], 0) << i;
+        gfx_Done(empty);
+        gfx_Done(dst);
+    }
+}

@@ -51,7 +51,7 @@ TEST_F(LoopTest, ImageOfAnotherSizeIsStoredByType)
         Loop* l = build<Loop>("l=loop(type=" + std::to_string(type) + ");\n", "l");
         ProbeStream in("in");
         l->in = &in;
-        l->buffer = gfx_Init(320, 200);
+        l->buffer = l->buffers.take(320, 200, nullptr);
         Gfx* img = fill(&in.layer, 256, 256, pattern);
         request_log.clear();
         EXPECT_EQ(plg_Stream(l, 256, 256), img);
@@ -71,7 +71,7 @@ TEST_F(LoopTest, ImageOfAnotherSizeIsStoredByType)
 TEST_F(LoopTest, FeedbackRequestOfAnotherSizeGetsTheBufferRescaled)
 {
     Loop* l = build<Loop>("l=loop();\n", "l");
-    l->buffer = gfx_Init(4, 4);
+    l->buffer = l->buffers.take(4, 4, nullptr);
     for (int p = 0; p < 16; p++) l->buffer->pixels[p] = (unsigned char)p;
     l->busy = true;
     Gfx* g = plg_Stream(l, 8, 6);

@@ -3,6 +3,8 @@
 // kit's error exits and MUSIC_done's "only what was started".
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -110,6 +112,16 @@ static bool beat_Seen(const Trace& t, int position, int row_a, int row_b)
     for (const Sample& s : t.samples)
         if (s.position == position && (s.row == row_a || s.row == row_b) && s.sync) return true;
     return false;
+}
+
+// Without a sound card and without a driver asked for, standard error holds
+// our one line and nothing from the ALSA library.
+TEST(MusicPlay, NoSoundCardSaysSoInOneLine)
+{
+    if (access("/dev/snd", F_OK) == 0) GTEST_SKIP() << "this machine has a sound card";
+    RunResult r = run_In_Dir({MORVEK_MUSICRUN, "missing.xm"}, {}, {"SDL_AUDIODRIVER="});
+    EXPECT_EQ(r.err, "audio: no sound device (no sound card); playing into a silent output\n");
+    EXPECT_NE(r.out.find("MIDAS error"), std::string::npos) << r.out;
 }
 
 // SDL is told to use a driver that does not exist, so the kit falls back to

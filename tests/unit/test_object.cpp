@@ -566,3 +566,23 @@ TEST(RunObject, ModeSixTexturesThroughTheUnrotatedNormals)
     gfx_Done(tex);
     vec_Done(o);
 }
+
+// The rotation's sines and cosines are the double results rounded to float.
+// Angles where the float functions give another value exist (about 0.15 %
+// of them); the first few found below must give the double's rounding.
+TEST(RunObject, RotationUsesSinesOfTheDoubleRoundedToFloat)
+{
+    int found = 0;
+    for (float a = 0.001f; a < 6.3f && found < 5; a = std::nextafter(a + 0.0001f, 7.0f)) {
+        float exact_s = (float)std::sin((double)a), exact_c = (float)std::cos((double)a);
+        if (sinf(a) == exact_s && cosf(a) == exact_c) continue;
+        found++;
+        Rotation r = vec_Rotation(0, 0, a);   // about z only: m[0][1] = sz, m[1][1] = cz
+        EXPECT_EQ(r.m[0][1], exact_s) << a;
+        EXPECT_EQ(r.m[1][1], exact_c) << a;
+        Rotation x = vec_Rotation(a, 0, 0);   // about x only: m[2][1] = sx, m[2][2] = cx
+        EXPECT_EQ(x.m[2][1], exact_s) << a;
+        EXPECT_EQ(x.m[2][2], exact_c) << a;
+    }
+    EXPECT_GT(found, 0) << "no angle tells the two apart on this machine";
+}

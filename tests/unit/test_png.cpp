@@ -302,7 +302,11 @@ TEST_F(Png, ResultCodes)
     PngSpec wide = grey_picture(1, 1);
     wide.width = 0;
     wide.samples.clear();
-    cases.push_back({"width 0", png_Encode(wide), -6});
+    cases.push_back({"width 0 with image data: an invalid picture", png_Encode(wide), -7});
+    PngSpec flat = grey_picture(1, 1);
+    flat.height = 0;
+    flat.samples.clear();
+    cases.push_back({"height 0 with image data: an invalid picture", png_Encode(flat), -7});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

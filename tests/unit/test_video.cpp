@@ -122,6 +122,21 @@ TEST_F(Video, DoneClosesOnceAndInitOpensAgain)
     EXPECT_TRUE(dpy_IsOpen());
 }
 
+// After the console is closed (an error path closes it before a screen's
+// last frame or the driver's next key test), the glue answers quietly:
+// no key, nothing presented, the image left as it was.
+TEST_F(Video, KbhitAndBlitOnAClosedConsole)
+{
+    video_Done();
+    Gfx* g = gfx_Init(4, 2);
+    g->pixels[0] = 100;
+    EXPECT_EQ(video_Kbhit(), 0);
+    EXPECT_EQ(video_Blit(g, 64, 0, 0, 4, 2), 1);
+    EXPECT_EQ(g->pixels[0], 100);
+    EXPECT_FALSE(dpy_IsOpen());
+    gfx_Done(g);
+}
+
 static void press(SDL_Keycode key)
 {
     SDL_Event e;

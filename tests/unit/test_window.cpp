@@ -79,26 +79,31 @@ TEST_F(WindowTest, CutoutFollowsTheWindowSize)
     EXPECT_EQ(wnd->cutout->height, 2);
 }
 
-// Feedback from the graph of " in=" reads what the previous request returned,
-// even after that image's producer has replaced it with one of another size.
-TEST_F(WindowTest, FeedbackFromTheBackgroundGraphReadsThePreviousResult)
+// Feedback from the graph of " in=" reads the image the previous request
+// returned, with what a later plug-in (here o, inverting) drew into it.
+TEST_F(WindowTest, FeedbackFromTheBackgroundGraphSeesWhatLaterPlugInsDrew)
 {
-    Window* wnd = build<Window>("w=window(in=m,win=v,x=4,w=8,h=8);\nm=mixer(in=b,tex=w);\nb=mixer(op=0);\nv=mixer(op=0);\n",
-                                "w");
+    Window* wnd = build<Window>(
+        "o=mixer(in=w,op=12);\nw=window(in=m,win=v,x=4,w=8,h=8);\nm=mixer(in=b,tex=w);\nb=mixer(op=0);\nv=mixer(op=0);\n", "w");
+    PlugIn* o = chain->plg_Get("o");
     Mixer* m = dynamic_cast<Mixer*>(chain->plg_Get("m"));
-    PlugIn* layer = dynamic_cast<Mixer*>(chain->plg_Get("b"))->in;
     ProbeValue op("op", 0);
     m->op = &op;
-    fill(layer, 8, 8, [](int x, int) { return x; });
+    fill(dynamic_cast<Mixer*>(chain->plg_Get("b"))->in, 8, 8, [](int x, int) { return x * 10; });
     fill(dynamic_cast<Mixer*>(chain->plg_Get("v"))->in, 8, 8, [](int, int) { return 200; });
-    plg_Stream(wnd, 8, 8);       // columns 0-3 of the layer, then the window's 200
-    plg_Stream(layer, 3, 3);     // the layer's image is replaced; the window keeps its copy
-    op.v = 2;                    // now m copies the window's feedback into its image
-    Gfx* g = plg_Stream(wnd, 8, 8);
+    // Row: 0 10 20 30, then the window's 200 from column 4; o inverts it to
+    // 255 245 235 225 55 55 55 55 after the window returned.
+    plg_Stream(o, 8, 8);
+    op.v = 2;   // now m copies the window's feedback into its image
+    Gfx* g = plg_Stream(o, 8, 8);
+    // The cutout takes columns 4-7 of the inverted row (55); its columns 4-7
+    // lie outside the background and stay 0. m copies it, the window pastes
+    // 200 from column 4 and o inverts again.
+    const int cut[8] = {55, 55, 55, 55, 0, 0, 0, 0}, out[8] = {200, 200, 200, 200, 55, 55, 55, 55};
     for (int y = 0; y < 8; y++)
         for (int x = 0; x < 8; x++) {
-            ASSERT_EQ(wnd->cutout->pixels[y * 8 + x], x < 4 ? 200 : 0) << x << "," << y;
-            ASSERT_EQ(g->pixels[y * 8 + x], 200);
+            ASSERT_EQ(wnd->cutout->pixels[y * 8 + x], cut[x]) << x << "," << y;
+            ASSERT_EQ(g->pixels[y * 8 + x], out[x]) << x << "," << y;
         }
 }
 

@@ -1,0 +1,87 @@
+// Fuzz target: a script file of arbitrary text. Every section of the show
+// is compiled as the driver does it, its "output" built, and the image the
+// output's Screen would present pulled for a few frames at a small size.
+// The engine's fatal exits return here through plg_ExitHook.
+//
+// The text goes into an in-memory file (memfd) that a link named
+// "ralvento.plg" in a directory made once at start points to, so the
+// loader's own opening and reading code runs without a disk write per input.
+// The target changes into that directory, so corpus directories must be
+// given to it as absolute paths (run.sh does).
+// Images larger than 64 MiB are refused by the allocator (the engine then
+// takes its "out of memory" exit), so a script asking for huge sizes ends
+// cleanly instead of exhausting the machine.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "fatal.h"
+#include "morvek.h"
+#include "screen.h"
+
+extern "C" const char* __asan_default_options()
+{
+    // A fatal exit leaves the plug-ins being built unreachable (they cannot
+    // be deleted half-built), so leaks are expected and not reported.
+    return "allocator_may_return_null=1:max_allocation_size_mb=64:detect_leaks=0";
+}
+
+static const char* const kSections[] = {"morvek.plg", "intro.plg",   "komin3d.plg", "schody.plg",
+                                        "valec3d.plg", "hodiny.plg", "zena.plg",    "end.plg"};
+static const int kFrames = 3;
+
+static std::jmp_buf fatal_Return;
+static int script_fd = -1;
+
+static void return_ToFuzzer(int)
+{
+    std::longjmp(fatal_Return, 1);
+}
+
+static void setup()
+{
+    char dir[] = "/tmp/fuzz-script-XXXXXX";
+    if (!mkdtemp(dir) || chdir(dir) != 0) abort();
+    script_fd = memfd_create("ralvento.plg", 0);
+    std::string target = "/proc/self/fd/" + std::to_string(script_fd);
+    if (script_fd < 0 || symlink(target.c_str(), "ralvento.plg") != 0) abort();
+    if (!freopen("/dev/null", "w", stdout)) abort();
+    plg_ExitHook = return_ToFuzzer;
+}
+
+// Deletes a section. After a fatal exit during building, its plug-in chains
+// may hold an object whose constructor never finished; those are left.
+static void drop(Script* s, bool built)
+{
+    if (!built)
+        for (Script* n = s; n; n = n->prev) n->plugin = nullptr;
+    delete s;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (script_fd < 0) setup();
+    if (ftruncate(script_fd, 0) != 0 || pwrite(script_fd, data, size, 0) != (ssize_t)size) return 0;
+    for (const char* name : kSections) {
+        static Script* volatile section;
+        static volatile bool built;
+        section = nullptr;
+        built = false;
+        if (setjmp(fatal_Return) == 0) {
+            section = Load_Script(name, nullptr);
+            if (!section) continue;
+            section->set_Master(section);
+            PlugIn* out = section->plg_Get("output");
+            built = true;
+            Screen* screen = dynamic_cast<Screen*>(out);
+            for (int i = 0; i < kFrames; i++) plg_Stream(screen ? screen->in : out, 16, 12);
+        }
+        if (section) drop(section, built);
+    }
+    return 0;
+}
