@@ -41,6 +41,8 @@ private:
 
 Script* Load_Script(const char* name, Script* prev);
 void plg_Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The first trace line of a plug-in under construction, in this version's form.
+void plg_Trace(Script* s);
 
 // Builds the plug-in that a type keyword names, or returns null when the
 // keyword names no class of this program.

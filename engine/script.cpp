@@ -140,3 +140,8 @@ void Script::Error(const char* format, ...)
 void plg_Printf(const char*, ...)
 {
 }
+
+void plg_Trace(Script* s)
+{
+    plg_Printf(" -> %s:%s(%s) ", s->label, s->type, s->params);
+}

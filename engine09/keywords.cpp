@@ -2,7 +2,17 @@
 // in the order the factory tests them, and how "constant" reads its k=.
 #include <cstring>
 
+#include "fork.h"
+#include "key.h"
+#include "loop.h"
+#include "mirror.h"
+#include "mixer.h"
 #include "morvek.h"
+#include "oscilator.h"
+#include "path.h"
+#include "plg_texture.h"
+#include "screen.h"
+#include "window.h"
 
 // Keyword "constant": its k= is a value parameter, asked once, here. A number
 // or a label behaves as in version 0.7; an expression is compiled and keeps
@@ -24,18 +34,18 @@ struct Keyword {
 };
 
 static const Keyword keywords[] = {
-    {"loop", nullptr},
-    {"texture", nullptr},
-    {"screen", nullptr},
-    {"mirror", nullptr},
-    {"oscilator", nullptr},
+    {"loop", make<Loop>},
+    {"texture", make<Texture>},
+    {"screen", make<Screen>},
+    {"mirror", make<Mirror>},
+    {"oscilator", make<Oscilator>},
     {"constant", make<Constant>},
-    {"window", nullptr},
-    {"mixer", nullptr},
-    {"path", nullptr},
-    {"key", nullptr},
-    {"fork", nullptr},
-    {"selector", nullptr},
+    {"window", make<Window>},
+    {"mixer", make<Mixer>},
+    {"path", make<Path>},
+    {"key", make<Key>},
+    {"fork", make<Fork>},
+    {"selector", make<Selector>},
     {"blender", nullptr},
     {"shift", nullptr},
 };

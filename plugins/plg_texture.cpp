@@ -1,8 +1,8 @@
 #include "plg_texture.h"
 
-Texture::Texture(Script* s, PlugIn* next) : Stream(s, next), replaced(nullptr)
+Texture::Texture(Script* s, PlugIn* next) : Stream(s, next), picture(nullptr), replaced(nullptr)
 {
-    plg_Printf(" -> %s:%s(%s) ", s->label, s->type, s->params);
+    plg_Trace(s);
     char* name = s->str_Parse(" in=");
     picture = gfx_Load(name);
     if (!picture) Script::Error("texture '%s' not found", name);
@@ -19,8 +19,10 @@ Gfx* Texture::Plug(int w, int h)
     return picture = scaled;
 }
 
+// A texture whose picture was not found has none (a test may go on past the
+// error and delete the scene).
 Texture::~Texture()
 {
-    gfx_Done(picture);
+    if (picture) gfx_Done(picture);
     if (replaced) gfx_Done(replaced);
 }

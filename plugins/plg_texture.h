@@ -1,5 +1,6 @@
-// "texture": a still picture from the data pack, rescaled in place to the
-// size each request asks for.
+// "texture": a still picture (from the data pack in version 0.7, from a
+// plain file in version 0.9), rescaled in place to the size each request
+// asks for.
 #pragma once
 
 #include "morvek.h"

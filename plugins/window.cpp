@@ -11,15 +11,15 @@
 #include "pull.h"
 
 Window::Window(Script* s, PlugIn* next)
-    : Stream(s, next), background(nullptr), kept(nullptr), cutout(nullptr), busy(0)
+    : Stream(s, next), background(nullptr), kept(nullptr), cutout(nullptr), busy(0), X(0), Y(0), WW(0), HH(0)
 {
-    plg_Printf(" -> %s:%s(%s) ", s->label, s->type, s->params);
+    plg_Trace(s);
     win = s->plg_Parse(" win=");
     in = s->plg_Parse(" in=");
     x = s->plg_Parse(" x=", 0);
     y = s->plg_Parse(" y=", 0);
     W = s->plg_Parse(" W=", 320);
-    H = s->plg_Parse(" H=", 200);
+    H = s->plg_Parse(" H=", defaultH);
     plg_Printf("\n");
 }
 
@@ -29,15 +29,15 @@ Window::~Window()
     if (kept) gfx_Done(kept);
 }
 
-// The WW x HH region of `under` at (X, Y); the cutout follows the window's size.
-Gfx* Window::cut(Gfx* under, int X, int Y, int WW, int HH)
+// The cw x ch region of `under` at (cx, cy); the cutout follows the window's size.
+Gfx* Window::cut(Gfx* under, int cx, int cy, int cw, int ch)
 {
-    if (cutout && (cutout->width != WW || cutout->height != HH)) {
+    if (cutout && (cutout->width != cw || cutout->height != ch)) {
         gfx_Done(cutout);
         cutout = nullptr;
     }
-    if (!cutout) cutout = gfx_Init(WW, HH);
-    gfx_Blit(under, cutout, X, Y, 0, 0, WW, HH);
+    if (!cutout) cutout = gfx_Init(cw, ch);
+    gfx_Blit(under, cutout, cx, cy, 0, 0, cw, ch);
     return cutout;
 }
 
@@ -53,18 +53,17 @@ void Window::keep(const Gfx* result)
 
 Gfx* Window::Plug(int w, int h)
 {
-    int X = plg_Int(plg_Value(x));
-    int Y = plg_Int(plg_Value(y));
-    int WW = plg_Int(plg_Value(W));
-    int HH = plg_Int(plg_Value(H));
+    place();
+    // This request's own placement: a nested request may place anew.
+    int px = X, py = Y, pw = WW, ph = HH;
     Gfx* under = background ? background : kept;
-    if (busy && w == WW && h == HH && under) return cut(under, X, Y, WW, HH);
+    if (busy && w == pw && h == ph && under) return cut(under, px, py, pw, ph);
 
     busy = 1;
     background = nullptr;
     Gfx* bg = plg_Pull(this, in, w, h);
     background = bg;
-    if (WW >= 1 && HH >= 1) gfx_Blit(plg_Pull(this, win, WW, HH), bg, 0, 0, X, Y, WW, HH);
+    if (pw >= 1 && ph >= 1) gfx_Blit(plg_Pull(this, win, pw, ph), bg, 0, 0, px, py, pw, ph);
     busy = 0;
     background = nullptr;
     keep(bg);

@@ -1,7 +1,9 @@
 // Window (keyword "window"): pastes the image of " win=" (W x H) at (x, y)
 // over the image of " in=". A request at W x H that reaches the window while
 // it pulls its inputs gets the part of the background under the window, so
-// the window can show a processed copy of what it covers.
+// the window can show a processed copy of what it covers. The versions differ
+// in when the placement is asked and in the default of " H=", which each
+// gives in its own window_place.cpp.
 #pragma once
 
 #include "morvek.h"
@@ -18,6 +20,9 @@ public:
     Gfx* kept;         // owned copy of the image the last request returned
     Gfx* cutout;       // owned, W x H: the background under the window
     int busy;          // 1 while the window pulls " in=" and " win="
+    int X, Y, WW, HH;  // the placement, as last asked
+
+    static const float defaultH;   // " H=" when absent
 
     Window(Script* s, PlugIn* next);
     using Stream::Plug;
@@ -25,6 +30,7 @@ public:
     ~Window() override;
 
 private:
-    Gfx* cut(Gfx* under, int X, int Y, int WW, int HH);
+    void place();   // asks x, y, W and H into X, Y, WW and HH when this version does
+    Gfx* cut(Gfx* under, int cx, int cy, int cw, int ch);
     void keep(const Gfx* result);
 };
