@@ -101,7 +101,8 @@ set(MORVEK09_KEPT_SOURCES
   plugins/mixer.cpp
   plugins/loop.cpp
   plugins/mirror.cpp
-  plugins/window.cpp)
+  plugins/window.cpp
+  plugins/text.cpp)
 set(MORVEK09_KEPT_COPIES)
 foreach(src ${MORVEK09_KEPT_SOURCES})
   configure_file(${PROJECT_SOURCE_DIR}/${src} ${PROJECT_BINARY_DIR}/kept09/${src} COPYONLY)

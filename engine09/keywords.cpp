@@ -2,6 +2,7 @@
 // in the order the factory tests them, and how "constant" reads its k=.
 #include <cstring>
 
+#include "blender.h"
 #include "fork.h"
 #include "key.h"
 #include "loop.h"
@@ -12,6 +13,7 @@
 #include "path.h"
 #include "plg_texture.h"
 #include "screen.h"
+#include "shift.h"
 #include "window.h"
 
 // Keyword "constant": its k= is a value parameter, asked once, here. A number
@@ -19,7 +21,7 @@
 // the value it had then.
 Constant::Constant(Script* s, PlugIn* next) : Value(s, next)
 {
-    k = s->plg_Parse(" k=", 0)->Plug();
+    k = plg_Value(s->plg_Parse(" k=", 0));
 }
 
 template <class T>
@@ -30,7 +32,7 @@ static PlugIn* make(Script* s, PlugIn* next)
 
 struct Keyword {
     const char* name;
-    PlugIn* (*build)(Script* s, PlugIn* next);   // null: the class is not in this program yet
+    PlugIn* (*build)(Script* s, PlugIn* next);
 };
 
 static const Keyword keywords[] = {
@@ -46,15 +48,14 @@ static const Keyword keywords[] = {
     {"key", make<Key>},
     {"fork", make<Fork>},
     {"selector", make<Selector>},
-    {"blender", nullptr},
-    {"shift", nullptr},
+    {"blender", make<Blender>},
+    {"shift", make<Shift>},
 };
 
 PlugIn* plg_Build(const char* keyword, Script* s, PlugIn* next)
 {
     for (const Keyword& k : keywords) {
         if (strcmp(keyword, k.name) != 0) continue;
-        if (!k.build) Script::Error("plg_Get(): plugin '%s' is not built into this program yet", keyword);
         return k.build(s, next);
     }
     return nullptr;

@@ -50,9 +50,8 @@ void plg_Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The first trace line of a plug-in under construction: " \376 label:type ".
 void plg_Trace(Script* s);
 
-// Builds the plug-in that a type keyword names; stops through Script::Error
-// for a keyword whose class this program does not have yet, and returns null
-// for a keyword that version 0.9 does not know.
+// Builds the plug-in that a type keyword names, or returns null for a
+// keyword that version 0.9 does not know.
 PlugIn* plg_Build(const char* keyword, Script* s, PlugIn* next);
 
 // Show state, written by the driver and read by the plug-ins.

@@ -246,15 +246,22 @@ TEST_F(ScriptTest, PrintfCutsLongTexts)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(255, 'x'));
 }
 
-TEST_F(ScriptTest, KeywordsWaitingForTheirClassStopClearly)
+// A script error leaves the music and the display alone; a plug-in's error
+// shuts them down first, and names no declaration.
+TEST_F(ScriptTest, ErrorExits)
 {
-    for (const char* k : {"blender", "shift"}) {
-        SCOPED_TRACE(k);
-        Script* s = compile(std::string("a:") + k + "(in=b);\n");
-        ExitCapture e = capture_Exit([&] { s->plg_Get("a"); });
-        EXPECT_EQ(e.code, 1);
-        EXPECT_EQ(e.out, std::string("-> Error: plg_Get(): plugin '") + k + "' is not built into this program yet !\n");
-        delete chain;
-        chain = nullptr;
-    }
+    static int shutdowns;
+    shutdowns = 0;
+    plg_Shutdown = [] { shutdowns++; };
+    Script* s = compile("a:constant(k=1);\n");
+    ExitCapture script_error = capture_Exit([] { Script::Error("%s %d", "text", 5); });
+    EXPECT_EQ(script_error.code, 1);
+    EXPECT_EQ(script_error.out, "-> Error: text 5 !\n");
+    EXPECT_EQ(shutdowns, 0);
+    PlugIn* a = s->plg_Get("a");
+    ExitCapture plugin_error = capture_Exit([&] { a->Plug(64, 64); });
+    EXPECT_EQ(plugin_error.code, 1);
+    EXPECT_EQ(plugin_error.out, "\n\n-> Error: stream request on value plugin !\n");
+    EXPECT_EQ(shutdowns, 1);
+    plg_Shutdown = nullptr;
 }
