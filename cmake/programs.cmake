@@ -96,6 +96,12 @@ set(MORVEK09_KEPT_SOURCES
   media/splinecore.cpp
   media/lib_pngl.cpp
   media/lib_pngz.cpp
+  plugins/plg_texture.cpp
+  plugins/oscilator.cpp
+  plugins/mixer.cpp
+  plugins/loop.cpp
+  plugins/mirror.cpp
+  plugins/window.cpp
   plugins/text.cpp)
 set(MORVEK09_KEPT_COPIES)
 foreach(src ${MORVEK09_KEPT_SOURCES})

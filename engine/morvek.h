@@ -44,6 +44,8 @@ Script* Load_Script(const char* name, Script* prev);
 // returned to a fuzz target instead of ending the program).
 void plg_ResetNesting();
 void plg_Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The first trace line of a plug-in under construction, in this version's form.
+void plg_Trace(Script* s);
 
 // Builds the plug-in that a type keyword names, or returns null when the
 // keyword names no class of this program.

@@ -161,3 +161,8 @@ void plg_ResetNesting()
 void plg_Printf(const char*, ...)
 {
 }
+
+void plg_Trace(Script* s)
+{
+    plg_Printf(" -> %s:%s(%s) ", s->label, s->type, s->params);
+}

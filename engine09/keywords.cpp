@@ -3,8 +3,18 @@
 #include <cstring>
 
 #include "blender.h"
+#include "fork.h"
+#include "key.h"
+#include "loop.h"
+#include "mirror.h"
+#include "mixer.h"
 #include "morvek.h"
+#include "oscilator.h"
+#include "path.h"
+#include "plg_texture.h"
+#include "screen.h"
 #include "shift.h"
+#include "window.h"
 
 // Keyword "constant": its k= is a value parameter, asked once, here. A number
 // or a label behaves as in version 0.7; an expression is compiled and keeps
@@ -22,22 +32,22 @@ static PlugIn* make(Script* s, PlugIn* next)
 
 struct Keyword {
     const char* name;
-    PlugIn* (*build)(Script* s, PlugIn* next);   // null: the class is not in this program yet
+    PlugIn* (*build)(Script* s, PlugIn* next);
 };
 
 static const Keyword keywords[] = {
-    {"loop", nullptr},
-    {"texture", nullptr},
-    {"screen", nullptr},
-    {"mirror", nullptr},
-    {"oscilator", nullptr},
+    {"loop", make<Loop>},
+    {"texture", make<Texture>},
+    {"screen", make<Screen>},
+    {"mirror", make<Mirror>},
+    {"oscilator", make<Oscilator>},
     {"constant", make<Constant>},
-    {"window", nullptr},
-    {"mixer", nullptr},
-    {"path", nullptr},
-    {"key", nullptr},
-    {"fork", nullptr},
-    {"selector", nullptr},
+    {"window", make<Window>},
+    {"mixer", make<Mixer>},
+    {"path", make<Path>},
+    {"key", make<Key>},
+    {"fork", make<Fork>},
+    {"selector", make<Selector>},
     {"blender", make<Blender>},
     {"shift", make<Shift>},
 };
@@ -46,7 +56,6 @@ PlugIn* plg_Build(const char* keyword, Script* s, PlugIn* next)
 {
     for (const Keyword& k : keywords) {
         if (strcmp(keyword, k.name) != 0) continue;
-        if (!k.build) Script::Error("plg_Get(): plugin '%s' is not built into this program yet", keyword);
         return k.build(s, next);
     }
     return nullptr;

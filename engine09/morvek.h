@@ -35,6 +35,7 @@ public:
     float num_Parse(const char* key, float def);
     char* lst_Parse(const char* key);
     char* str_Parse(const char* key);                // keeps the previous word when absent
+    bool str_Given(const char* key);                 // the key is there with a word of its own
 
 private:
     const char* find_Key(const char* key);   // the value after the key, or null
@@ -46,10 +47,11 @@ private:
 Script* Load_Script(const char* name, Script* prev);
 // The compile trace: prints and flushes.
 void plg_Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The first trace line of a plug-in under construction: " \376 label:type ".
+void plg_Trace(Script* s);
 
-// Builds the plug-in that a type keyword names; stops through Script::Error
-// for a keyword whose class this program does not have yet, and returns null
-// for a keyword that version 0.9 does not know.
+// Builds the plug-in that a type keyword names, or returns null for a
+// keyword that version 0.9 does not know.
 PlugIn* plg_Build(const char* keyword, Script* s, PlugIn* next);
 
 // Show state, written by the driver and read by the plug-ins.

@@ -33,7 +33,12 @@ char* Script::lst_Parse(const char* key)
 
 char* Script::str_Parse(const char* key)
 {
-    const char* value = find_Key(key);
-    if (value && *value && *value != ' ') copy_Word(value, ss, sizeof ss);
+    if (str_Given(key)) copy_Word(find_Key(key), ss, sizeof ss);
     return ss;
+}
+
+bool Script::str_Given(const char* key)
+{
+    const char* value = find_Key(key);
+    return value && *value && *value != ' ';
 }

@@ -3,6 +3,7 @@
 #include "program.h"
 
 const double prog_ClockFactor = 0.001;   // clock() counts milliseconds
+const double prog_TwoPi = 6.28318530718;
 // Chunks that the Linux program keeps in the side file are read past
 // without one (its name is still recorded); pictures may be larger.
 const int prog_PngSideFile = 0;

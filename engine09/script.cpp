@@ -193,3 +193,8 @@ void plg_Printf(const char* format, ...)
     fputs(text, stdout);
     fflush(stdout);
 }
+
+void plg_Trace(Script* s)
+{
+    plg_Printf(" \376 %s:%s ", s->label, s->type);
+}

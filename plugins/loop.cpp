@@ -9,7 +9,7 @@
 
 Loop::Loop(Script* s, PlugIn* next) : Stream(s, next), busy(false), buffer(nullptr)
 {
-    plg_Printf(" -> %s:%s(%s) ", s->label, s->type, s->params);
+    plg_Trace(s);
     in = s->plg_Parse(" in=");
     type = s->plg_Parse(" type=", 0);
     plg_Printf("\n");

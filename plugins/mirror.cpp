@@ -11,7 +11,7 @@
 
 Mirror::Mirror(Script* s, PlugIn* next) : Stream(s, next)
 {
-    plg_Printf(" -> %s:%s(%s) ", s->label, s->type, s->params);
+    plg_Trace(s);
     in = s->plg_Parse(" in=");
     tex = s->plg_Parse(" tex=");
     level = s->plg_Parse(" level=", 2);

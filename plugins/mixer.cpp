@@ -16,7 +16,7 @@
 
 Mixer::Mixer(Script* s, PlugIn* next) : Stream(s, next)
 {
-    plg_Printf(" -> %s:%s(%s) ", s->label, s->type, s->params);
+    plg_Trace(s);
     in = s->plg_Parse(" in=");
     tex = s->plg_Parse(" tex=");
     bump = s->plg_Parse(" bump=");
@@ -420,6 +420,6 @@ Gfx* Mixer::Plug(int w, int h)
     case 1: return plg_Pull(this, tex, w, h);
     case 7: case 10: case 11: case 12: case 21: return filter(o, w, h);
     case 2: case 3: case 4: case 5: case 6: case 8: case 9: return combine(o, w, h);
-    default: Error("unknown operation request");
+    default: return more(o, w, h);
     }
 }

@@ -1,6 +1,8 @@
 // Mixer (keyword "mixer"): combines the images of " in=", " tex=" and
 // " bump=" pixel by pixel, or filters " in=", by the operation number " op=";
 // " int=" is the operation's intensity, pass count or displacement factor.
+// Operations 0 to 12 and 21 are those of both engine versions; each version
+// answers the other numbers in its own mixer_more.cpp.
 #pragma once
 
 #include "morvek.h"
@@ -20,4 +22,5 @@ public:
 private:
     Gfx* filter(int o, int w, int h);
     Gfx* combine(int o, int w, int h);
+    Gfx* more(int o, int w, int h);   // the numbers outside 0..12 and 21
 };

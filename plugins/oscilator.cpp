@@ -1,6 +1,6 @@
-// Oscilator: saw, sine, square, step or linear function of time, with the
-// float and double steps of the original arithmetic kept exactly (the show
-// time is a float; the sine's argument is formed in double).
+// Oscilator: its parameters and its functions, with the float and double
+// steps of the original arithmetic kept exactly (the sine's argument is
+// formed in double with the program's own 2 pi, its result stored as a float).
 #include "oscilator.h"
 
 #include <cmath>
@@ -10,7 +10,7 @@
 
 Oscilator::Oscilator(Script* s, PlugIn* next) : Value(s, next)
 {
-    plg_Printf(" -> %s:%s(%s) ", s->label, s->type, s->params);
+    plg_Trace(s);
     plg_Printf("\n");
     fce = s->plg_Parse(" fce=", 1);
     amp = s->plg_Parse(" amp=", 1);
@@ -20,37 +20,22 @@ Oscilator::Oscilator(Script* s, PlugIn* next) : Value(s, next)
     time = s->plg_Parse(" time=", 0);
 }
 
-// The show time as this plug-in computes it: clock ticks since the phase
-// began, times the speed, in float; then the program's clock factor.
-static float show_Time()
+float osc_Function(PlugIn* self, int f, float t, float amp, float add, float freq, float phase)
 {
-    float ticks = ((float)plg_Clock() - plg_Time) * plg_Freq;
-    return (float)(ticks * prog_ClockFactor);
-}
-
-float Oscilator::Plug()
-{
-    float a = plg_Value(amp);
-    float ad = plg_Value(add);
-    float tm = plg_Value(time);
-    float fr = plg_Value(freq);
-    float ph = plg_Value(phase);
-    float t = tm > 0 ? tm : show_Time();
-    int f = plg_Int(plg_Value(fce));
     switch (f) {
     case 0: {
-        int n = plg_Int(t * fr);
-        return a * fr * (t - (float)n / fr) + ph;
+        int n = plg_Int(t * freq);
+        return amp * freq * (t - (float)n / freq) + phase;
     }
     case 1:
-        return (float)(a * std::sin((double)t * prog_TwoPi * fr + ph) + ad);
+        return (float)(amp * std::sin((double)t * prog_TwoPi * freq + phase) + add);
     case 2:
-        return std::sin((double)t * prog_TwoPi * fr + ph) > 0 ? ad + a : ad - a;
+        return std::sin((double)t * prog_TwoPi * freq + phase) > 0 ? add + amp : add - amp;
     case 3:
-        return t > a ? 1.0f : 0.0f;
+        return t > amp ? 1.0f : 0.0f;
     case 4:
-        return t * fr + ph;
+        return t * freq + phase;
     default:
-        Error("unsupported function");
+        self->Error("unsupported function");
     }
 }

@@ -1,8 +1,8 @@
 #include "plg_texture.h"
 
-Texture::Texture(Script* s, PlugIn* next) : Stream(s, next)
+Texture::Texture(Script* s, PlugIn* next) : Stream(s, next), picture(nullptr)
 {
-    plg_Printf(" -> %s:%s(%s) ", s->label, s->type, s->params);
+    plg_Trace(s);
     char* name = s->str_Parse(" in=");
     picture = gfx_Load(name);
     if (!picture) Script::Error("texture '%s' not found", name);

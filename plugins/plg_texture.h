@@ -1,5 +1,6 @@
-// "texture": a still picture from the data pack, rescaled to the size each
-// request asks for; the rescaled images are kept per size (see ImageSet).
+// "texture": a still picture (from the data pack in version 0.7, from a
+// plain file in version 0.9), rescaled to the size each request asks for;
+// the rescaled images are kept per size (see ImageSet).
 #pragma once
 
 #include "morvek.h"

@@ -10,41 +10,40 @@
 #include "pull.h"
 
 Window::Window(Script* s, PlugIn* next)
-    : Stream(s, next), background(nullptr), background_frame(0), cutout(nullptr), busy(0)
+    : Stream(s, next), background(nullptr), background_frame(0), cutout(nullptr), busy(0), X(0), Y(0), WW(0), HH(0)
 {
-    plg_Printf(" -> %s:%s(%s) ", s->label, s->type, s->params);
+    plg_Trace(s);
     win = s->plg_Parse(" win=");
     in = s->plg_Parse(" in=");
     x = s->plg_Parse(" x=", 0);
     y = s->plg_Parse(" y=", 0);
     W = s->plg_Parse(" W=", 320);
-    H = s->plg_Parse(" H=", 200);
+    H = s->plg_Parse(" H=", defaultH);
     plg_Printf("\n");
 }
 
-// The WW x HH region of the background at (X, Y); the cutout follows the
+// The cw x ch region of the background at (cx, cy); the cutout follows the
 // window's size.
-Gfx* Window::cut(int X, int Y, int WW, int HH)
+Gfx* Window::cut(int cx, int cy, int cw, int ch)
 {
-    cutout = cutouts.take(WW, HH, nullptr);
-    gfx_Blit(background, cutout, X, Y, 0, 0, WW, HH);
+    cutout = cutouts.take(cw, ch, nullptr);
+    gfx_Blit(background, cutout, cx, cy, 0, 0, cw, ch);
     return cutout;
 }
 
 Gfx* Window::Plug(int w, int h)
 {
-    int X = plg_Int(plg_Value(x));
-    int Y = plg_Int(plg_Value(y));
-    int WW = plg_Int(plg_Value(W));
-    int HH = plg_Int(plg_Value(H));
+    place();
+    // This request's own placement: a nested request may place anew.
+    int px = X, py = Y, pw = WW, ph = HH;
     bool valid = background && background_frame + 1 >= plg_Frame;
-    if (busy && w == WW && h == HH && valid) return cut(X, Y, WW, HH);
+    if (busy && w == pw && h == ph && valid) return cut(px, py, pw, ph);
 
     busy = 1;
     Gfx* bg = plg_Pull(this, in, w, h);
     background = bg;
     background_frame = plg_Frame;
-    if (WW >= 1 && HH >= 1) gfx_Blit(plg_Pull(this, win, WW, HH), bg, 0, 0, X, Y, WW, HH);
+    if (pw >= 1 && ph >= 1) gfx_Blit(plg_Pull(this, win, pw, ph), bg, 0, 0, px, py, pw, ph);
     busy = 0;
     return bg;
 }

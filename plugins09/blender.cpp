@@ -10,7 +10,7 @@
 
 Blender::Blender(Script* s, PlugIn* next) : Stream(s, next), anim(nullptr)
 {
-    plg_Printf(" \376 %s:%s ", s->label, s->type);
+    plg_Trace(s);
     char name[256];
     snprintf(name, sizeof name, "%s", s->str_Parse(" ani="));
     anim = ani_Load(name);

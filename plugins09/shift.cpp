@@ -11,7 +11,7 @@
 
 Shift::Shift(Script* s, PlugIn* next) : Stream(s, next)
 {
-    plg_Printf(" \376 %s:%s ", s->label, s->type);
+    plg_Trace(s);
     plg_Printf("\n");
     in = s->plg_Parse(" in=");
     tex = s->plg_Parse(" tex=");

@@ -13,7 +13,7 @@ Text::Text(Script* s, PlugIn* next) : Stream(s, next), glyphs{}, text(nullptr)
     char str[256], font[256];
     snprintf(str, sizeof str, "%s", s->str_Parse(" str="));
     snprintf(font, sizeof font, "%s", s->str_Parse(" font="));
-    plg_Printf(" \376 %s:%s ", s->label, s->type);
+    plg_Trace(s);
     plg_Printf("-> (%s)='%s'\n", font, str);
     FILE* f = dat_OpenFile(font);
     if (!f) Script::Error("font '%s' not found", font);

@@ -246,20 +246,6 @@ TEST_F(ScriptTest, PrintfCutsLongTexts)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(255, 'x'));
 }
 
-TEST_F(ScriptTest, KeywordsWaitingForTheirClassStopClearly)
-{
-    for (const char* k : {"loop", "texture", "screen", "mirror", "oscilator", "window", "mixer", "path", "key",
-                          "fork", "selector"}) {
-        SCOPED_TRACE(k);
-        Script* s = compile(std::string("a:") + k + "(in=b);\n");
-        ExitCapture e = capture_Exit([&] { s->plg_Get("a"); });
-        EXPECT_EQ(e.code, 1);
-        EXPECT_EQ(e.out, std::string("-> Error: plg_Get(): plugin '") + k + "' is not built into this program yet !\n");
-        delete chain;
-        chain = nullptr;
-    }
-}
-
 // A script error leaves the music and the display alone; a plug-in's error
 // shuts them down first, and names no declaration.
 TEST_F(ScriptTest, ErrorExits)
