@@ -2,6 +2,7 @@
 // the horizon, and images wider than the usual 1024 columns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -176,5 +177,74 @@ TEST(Voxel, NonFiniteAndHugeValuesStayInsideTheImage)
         run_Voxel(1, 1, v, 255, 255, 255, g);
     }
     for (int k : {INT_MIN, INT_MAX, 0}) voxel_Line(k, k, INT_MAX, INT_MIN, k, k, 0, 0, k, g);
+    gfx_Done(g);
+}
+
+// The landscape generator worked out afresh: midpoint displacement with the
+// random range step * 8 + 20, three in-place smoothing passes, then shades.
+TEST(Voxel, MapsFollowTheGenerator)
+{
+    for (unsigned seed : {1u, 777u}) {
+        SCOPED_TRACE(seed);
+        std::vector<int> h(65536, 0);
+        auto H = [&](int x, int y) -> int& { return h[(y & 255) * 256 + (x & 255)]; };
+        srand(seed);
+        H(0, 0) = 128;
+        for (int step = 256; step >= 2; step /= 2) {
+            int half = step / 2, range = step * 8 + 20;
+            auto displace = [&](int m) { return std::clamp(m + rand() % range - (range >> 1), 0, 255); };
+            for (int y = 0; y < 256; y += step)
+                for (int x = 0; x < 256; x += step) {
+                    int a = H(x, y), b = H(x + step, y), c = H(x, y + step), d = H(x + step, y + step);
+                    H(x + half, y) = displace((a + b) >> 1);
+                    H(x + half, y + half) = displace((a + b + c + d) >> 2);
+                    H(x, y + half) = displace((a + c) >> 1);
+                }
+        }
+        for (int pass = 0; pass < 3; pass++)
+            for (int y = 0; y < 256; y++)
+                for (int x = 0; x < 256; x++) H(x, y) = (H(x, y + 1) + H(x + 1, y) + H(x, y - 1) + H(x - 1, y)) >> 2;
+        srand(seed);
+        voxel_Prepare();
+        for (int y = 0; y < 256; y++)
+            for (int x = 0; x < 256; x++) {
+                ASSERT_EQ(HMap[y * 256 + x], H(x, y)) << "height at " << x << "," << y;
+                int shade = std::clamp((H(x + 1, y + 1) - H(x, y)) * 4 + 128, 0, 255);
+                ASSERT_EQ(CMap[y * 256 + x], shade) << "shade at " << x << "," << y;
+            }
+    }
+}
+
+TEST(Voxel, ShadeWalkStartsFromThePreviousSliceEvenWhenThatOneWasHidden)
+{
+    // A camera on a pit at cell (0, 0) amid ground of height 255 sees only
+    // ground below the image: the frame draws nothing, leaving every column
+    // at row 16 with shade 0.
+    const int W = 4, Hs = 16, b = 100;
+    memset(HMap, 255, sizeof HMap);
+    memset(CMap, 0, sizeof CMap);
+    HMap[0] = 0;
+    Gfx* g = filled(W, Hs, 7);
+    run_Voxel(0, 0, 0.7853982f, 0, 0, b, g);
+    for (int i = 0; i < W * Hs; i++) ASSERT_EQ(g->pixels[i], 7) << "nothing drawn";
+
+    // Slices over flat ground of one height and shade, scale 100, camera 60.
+    auto slice = [&](int height, int shade) {
+        memset(HMap, height, sizeof HMap);
+        memset(CMap, shade, sizeof CMap);
+        voxel_Line(0, 0, 4 << 16, 0, 60, 100, 0, 0, b, g);
+    };
+    // Height 250: ((190 * 100) >> 11) + 8 = 17, wholly below row 16: nothing
+    // drawn, but the column's shade becomes 64.
+    slice(250, 64);
+    for (int i = 0; i < W * Hs; i++) ASSERT_EQ(g->pixels[i], 7) << "hidden slice";
+    // Height 10: ((-50 * 100) >> 11) + 8 = -3 + 8 = 5 (the shift rounds down).
+    // The shade walks from 64 at row 16 to 192 at row 5 in steps of
+    // (128 << 16) / 11 = 762600, skipping row 16; each pixel is
+    // (100 + (shade >> 18) * 4) >> 1.
+    slice(10, 192);
+    const int want[16] = {7, 7, 7, 7, 7, 7, 140, 134, 128, 122, 116, 110, 104, 98, 92, 86};
+    for (int col = 0; col < W; col++)
+        for (int row = 0; row < Hs; row++) EXPECT_EQ(g->pixels[row * W + col], want[row]) << col << "," << row;
     gfx_Done(g);
 }
