@@ -110,9 +110,8 @@ static inline int at(const unsigned char* I, long n, long q)
 // Bump displacement: each pixel is lit by the texture at its position moved
 // by k times the bump gradient; positions outside the image give no light.
 // A displacement factor and an image size up to kSmallBump keep every
-// position within an int,
-// and the lookup goes without a branch: the noisy gradients of a bump picture
-// make the inside test unpredictable.
+// position within an int, and the lookup goes without a branch: the noisy
+// gradients of a bump picture make the inside test unpredictable.
 static const int kSmallBump = 1 << 22;
 
 // The bump pixel of one step is the left neighbour of the next: it stays in
@@ -220,17 +219,21 @@ static void bump_Op(Gfx* I, const Gfx* T, const Gfx* B, int k)
 // neighbours at distances a and b on both sides, over 4. Later positions
 // read the earlier ones' new values. The fast passes below compute exactly
 // what a run of these steps computes; images too small for them take it as is.
+static inline void smooth_Updates(unsigned char* I, long n, long from, long to, long a, long b)
+{
+    for (long q = from; q < to; q++)
+        I[q] = (unsigned char)((I[q - a] + at(I, n, q + a) + at(I, n, q + b) + I[q - b]) >> 2);
+}
+
 static inline void smooth_Step(unsigned char* I, long n, long p, long a, long b)
 {
-    for (long q = p; q < p + 3; q++)
-        I[q] = (unsigned char)((I[q - a] + at(I, n, q + a) + at(I, n, q + b) + I[q - b]) >> 2);
+    smooth_Updates(I, n, p, p + 3, a, b);
 }
 
 // The last two updates of the step at p: positions p + 1 and p + 2.
 static inline void smooth_Tail(unsigned char* I, long n, long p, long a, long b)
 {
-    for (long q = p + 1; q < p + 3; q++)
-        I[q] = (unsigned char)((I[q - a] + at(I, n, q + a) + at(I, n, q + b) + I[q - b]) >> 2);
+    smooth_Updates(I, n, p + 1, p + 3, a, b);
 }
 
 // dst[j] = (r0[j] + r1[j] + r2[j] + r3[j]) >> 2 for j < count.
