@@ -8,4 +8,3 @@ const double prog_ClockFactor = 0.001;   // clock() counts milliseconds
 const int prog_PngSideFile = 0;
 const int prog_PngKeepExtras = 1;
 const int prog_PngSlotSize = 1048576;
-const int prog_MusicStream = 1;
