@@ -296,8 +296,7 @@ TEST(Load3DS, EveryTruncationIsSafe)
     m.objects = object_Block("b");
     m.nodes = object_Node("b", 1, 0);
     std::string b = m.bytes();
-    ASSERT_TRUE(load_Bytes(b));
-    free_3DS(load_Bytes(b));
+    ASSERT_TRUE(ScenePtr(load_Bytes(b)));
     for (size_t n = 0; n < b.size(); n++) free_3DS(load_Bytes(b.substr(0, n)));
 }
 

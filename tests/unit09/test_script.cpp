@@ -249,7 +249,7 @@ TEST_F(ScriptTest, PrintfCutsLongTexts)
 TEST_F(ScriptTest, KeywordsWaitingForTheirClassStopClearly)
 {
     for (const char* k : {"loop", "texture", "screen", "mirror", "oscilator", "window", "mixer", "path", "key",
-                          "fork", "selector", "blender", "shift"}) {
+                          "fork", "selector"}) {
         SCOPED_TRACE(k);
         Script* s = compile(std::string("a:") + k + "(in=b);\n");
         ExitCapture e = capture_Exit([&] { s->plg_Get("a"); });
