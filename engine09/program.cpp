@@ -9,4 +9,3 @@ const double prog_TwoPi = 6.28318530718;
 const int prog_PngSideFile = 0;
 const int prog_PngKeepExtras = 1;
 const int prog_PngSlotSize = 1048576;
-const int prog_MusicStream = 1;
