@@ -16,6 +16,7 @@
 // the time since the music started.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "gfx.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv)
     }
     MUSIC_done();
     gfx_Done(picture);
+    free(palette);
     video_Done();
     return code;
 }
