@@ -95,7 +95,8 @@ set(MORVEK09_KEPT_SOURCES
   media/gfx_copy.cpp
   media/splinecore.cpp
   media/lib_pngl.cpp
-  media/lib_pngz.cpp)
+  media/lib_pngz.cpp
+  plugins/text.cpp)
 set(MORVEK09_KEPT_COPIES)
 foreach(src ${MORVEK09_KEPT_SOURCES})
   configure_file(${PROJECT_SOURCE_DIR}/${src} ${PROJECT_BINARY_DIR}/kept09/${src} COPYONLY)

@@ -29,7 +29,7 @@ Ident::Ident(Script* compiling, const char* name) : plugin(compiling->master->pl
 
 float Ident::Eval()
 {
-    return plugin->Plug();
+    return plg_Value(plugin);
 }
 
 float UnMinus::Eval()

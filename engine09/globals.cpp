@@ -34,9 +34,10 @@ void plg_Exit(int code)
     exit(code);
 }
 
-// The share of the stack that nested compiles and requests may use: far more
-// than any scene needs, far less than the 8 MB a Linux main thread has.
-static const size_t kStackBudget = 1 << 20;
+// The share of the stack that nested compiles and requests may use: some
+// hundred levels, far more than any scene needs, and far less than the 1 MB
+// of a Win32 main thread or the 8 MB of a Linux one.
+static const size_t kStackBudget = 256 << 10;
 
 int plg_DeepStack()
 {

@@ -2,14 +2,16 @@
 // in the order the factory tests them, and how "constant" reads its k=.
 #include <cstring>
 
+#include "blender.h"
 #include "morvek.h"
+#include "shift.h"
 
 // Keyword "constant": its k= is a value parameter, asked once, here. A number
 // or a label behaves as in version 0.7; an expression is compiled and keeps
 // the value it had then.
 Constant::Constant(Script* s, PlugIn* next) : Value(s, next)
 {
-    k = s->plg_Parse(" k=", 0)->Plug();
+    k = plg_Value(s->plg_Parse(" k=", 0));
 }
 
 template <class T>
@@ -36,8 +38,8 @@ static const Keyword keywords[] = {
     {"key", nullptr},
     {"fork", nullptr},
     {"selector", nullptr},
-    {"blender", nullptr},
-    {"shift", nullptr},
+    {"blender", make<Blender>},
+    {"shift", make<Shift>},
 };
 
 PlugIn* plg_Build(const char* keyword, Script* s, PlugIn* next)

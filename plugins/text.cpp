@@ -1,15 +1,14 @@
-// Text: loads its font and text once, at construction, and every request
-// draws the text's ink pixels, clipped to the image, into the image that
-// " in=" returns. Positions follow the script's int arithmetic, wrapping
-// where it overflows. A font member is read no further than where the
-// next member of the pack begins; one that ends early is refused.
+// Text: the font reader and the drawing, which both engine versions keep.
+// Every request draws the text's ink pixels, clipped to the image, into the
+// image that " in=" returns. Positions follow the script's int arithmetic,
+// wrapping where it overflows. Construction, which differs by where the
+// font comes from, is in text_load.cpp of each version.
 #include "text.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "convert.h"
-#include "dat.h"
 #include "fatal.h"
 #include "pull.h"
 
@@ -49,39 +48,19 @@ int text_ReadFont(FILE* f, long limit, int* blank, int* height, unsigned char wi
     return 0;
 }
 
-// Bytes the member may take: up to the next member's start, or -1 (to the end).
-static long member_Limit(const char* name)
+void Text::keep_Text(const char* str)
 {
-    int at = dat_GetOffset(name);
-    int next = dat_NextOffset(at);
-    return next ? (long)next - at : -1;
-}
-
-static char* copy_Text(const char* s)
-{
-    size_t n = strlen(s) + 1;
-    return (char*)memcpy(plg_Alloc(n), s, n);
-}
-
-Text::Text(Script* s, PlugIn* next) : Stream(s, next)
-{
-    char str[256], font[256];
-    strcpy(str, s->str_Parse(" str="));
-    strcpy(font, s->str_Parse(" font="));
-    plg_Printf(" -> %s:%s(%s) ", s->label, s->type, s->params);
-    plg_Printf("-> (%s)='%s'\n", font, str);
-    FILE* f = dat_OpenFile(font);
-    if (!f) Script::Error("font '%s' not found", font);
-    int ok = text_ReadFont(f, member_Limit(font), &blank, &height, widths, glyphs);
-    fclose(f);
-    if (!ok) Script::Error("font '%s' is shorter than its glyphs", font);
     length = (int)strlen(str);
-    text = copy_Text(str);
+    text = (char*)memcpy(plg_Alloc((unsigned long)length + 1), str, (size_t)length + 1);
     textWidth = 0;
     for (int i = 0; i < length; i++) {
         int wc = widths[(unsigned char)text[i]];
         textWidth += (wc ? wc : blank) + 1;
     }
+}
+
+void Text::read_Inputs(Script* s)
+{
     in = s->plg_Parse(" in=");
     x = s->plg_Parse(" x=", 255);
     y = s->plg_Parse(" y=", 255);

@@ -1,6 +1,7 @@
-// Text (keyword "text"): one line of text in a bitmap font from the data
-// pack, drawn in one ink level into the image of " in=", left, right or
-// centre aligned at a position that its inputs may move every frame.
+// Text (keyword "text" in version 0.7; version 0.9 builds the class but no
+// keyword reaches it): one line of text in a bitmap font, drawn in one ink
+// level into the image of " in=", left, right or centre aligned at a
+// position that its inputs may move every frame.
 // text_ReadFont is the font file reader on its own, for the tests.
 #pragma once
 
@@ -20,10 +21,14 @@ public:
     int length;      // characters of text
     int textWidth;   // sum of the advances without spacing
 
-    Text(Script* s, PlugIn* next);
+    Text(Script* s, PlugIn* next);   // version 0.7 and 0.9 each have their own (text_load.cpp)
     using Stream::Plug;
     Gfx* Plug(int w, int h) override;
     ~Text() override;
+
+    // For the constructors, once the font is read:
+    void keep_Text(const char* str);   // copies the text and measures its width
+    void read_Inputs(Script* s);       // " in=" to " space=", in that order
 };
 
 // Reads a font (blank width, height, 256 glyph records) from f, taking at

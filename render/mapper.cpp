@@ -290,6 +290,45 @@ static int clamp_Int(int v, int lo, int hi)
     return v < lo ? lo : v > hi ? hi : v;
 }
 
+// A span of one row lit from table entries read forwards (step 1),
+// backwards (step -1) or one entry throughout (step 0): level a =
+// min(255, (i t) mod 2^32 >> 16), pixel (L a) >> 8, plus the old pixel to
+// its right (saturating) for an added light. Left to right, so that pixel
+// is still the old one when it is read.
+static void light_Span(unsigned char* p, int count, const int32_t* t, int step, uint32_t i, unsigned L, bool additive)
+{
+    int j = 0;
+#ifdef __SSE2__
+    const __m128i ii = _mm_set1_epi32((int)i), low16 = _mm_set1_epi64x(0xFFFF), zero = _mm_setzero_si128();
+    const __m128i cap = _mm_set1_epi16(255), level = _mm_set1_epi16((short)L);
+    // Four entries in the order the span reads them.
+    auto entries = [&](int k) {
+        if (step > 0) return _mm_loadu_si128((const __m128i*)(t + k));
+        if (step < 0) return _mm_shuffle_epi32(_mm_loadu_si128((const __m128i*)(t - k - 3)), 0x1B);
+        return _mm_set1_epi32(t[0]);
+    };
+    // Bits 16 to 31 of the 32-bit products i t, as four 32-bit lanes.
+    auto levels = [&](__m128i e) {
+        __m128i even = _mm_and_si128(_mm_srli_epi64(_mm_mul_epu32(e, ii), 16), low16);
+        __m128i odd = _mm_and_si128(_mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(e, 32), ii), 16), low16);
+        return _mm_or_si128(even, _mm_slli_epi64(odd, 32));
+    };
+    for (; j + 8 <= count; j += 8) {
+        // Levels up to 65535 pack to at most 32767, still above the cap.
+        __m128i a = _mm_min_epi16(_mm_packs_epi32(levels(entries(j)), levels(entries(j + 4))), cap);
+        __m128i v = _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(a, level), 8), zero);
+        if (additive) v = _mm_adds_epu8(v, _mm_loadl_epi64((const __m128i*)(p + j + 1)));
+        _mm_storel_epi64((__m128i*)(p + j), v);
+    }
+#endif
+    for (; j < count; j++) {
+        unsigned a = (i * (uint32_t)t[step * j]) >> 16;
+        unsigned v = (L * (a > 255 ? 255 : a)) >> 8;
+        if (additive) v += p[j + 1];
+        p[j] = (unsigned char)(v > 255 ? 255 : v);
+    }
+}
+
 Gfx* run_Light(int x, int y, int r, int g, int b, int i, int type, Gfx* screen)
 {
     int w = screen->width, h = screen->height;
@@ -302,15 +341,18 @@ Gfx* run_Light(int x, int y, int r, int g, int b, int i, int type, Gfx* screen)
     // so the centre can be pulled in without changing a pixel.
     x = clamp_Int(x, -kLightCols, w + kLightCols);
     y = clamp_Int(y, -kLightRows, h + kLightRows);
+    const int far = kLightCols - 1, end = w - 1;
+    // Columns left of the reach, left of the centre, from the centre on,
+    // right of the reach: every column but the last, in order.
+    const int bounds[5] = {0, clamp_Int(x - far, 0, end), clamp_Int(x, 0, end), clamp_Int(x + far + 1, 0, end), end};
     for (int row = 0; row < h; row++) {
         const int32_t* t = table + clamp_Int(abs(row - y), 0, kLightRows - 1) * kLightCols;
         unsigned char* p = screen->pixels + (size_t)row * w;
-        for (int col = 0; col < w - 1; col++) {
-            unsigned a = ((uint32_t)i * (uint32_t)t[clamp_Int(abs(x - col), 0, kLightCols - 1)]) >> 16;
-            unsigned v = (L * (a > 255 ? 255 : a)) >> 8;
-            if (additive) v += p[col + 1];
-            p[col] = (unsigned char)(v > 255 ? 255 : v);
-        }
+        uint32_t ui = (uint32_t)i;
+        light_Span(p + bounds[0], bounds[1] - bounds[0], t + far, 0, ui, L, additive);
+        light_Span(p + bounds[1], bounds[2] - bounds[1], t + (x - bounds[1]), -1, ui, L, additive);
+        light_Span(p + bounds[2], bounds[3] - bounds[2], t + (bounds[2] - x), 1, ui, L, additive);
+        light_Span(p + bounds[3], bounds[4] - bounds[3], t + far, 0, ui, L, additive);
         p[w - 1] = p[w - 2];
     }
     return screen;

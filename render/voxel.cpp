@@ -5,6 +5,7 @@
 // slices. The column arrays grow with the widest image drawn.
 #include "voxel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -101,13 +102,15 @@ static void fit_Columns(int w, int h)
 }
 
 // Draws rows from the column's current top up to (not including) sy, the
-// shade running from lastc towards c.
-static void draw_Span(unsigned char* pixels, int w, int h, int i, int sy, int c, int b)
+// shade running from the previous slice's `from` (-1 for none) towards c.
+static void draw_Span(unsigned char* pixels, int w, int h, int i, int sy, int from, int c, int b)
 {
-    if (lastc[i] == -1) lastc[i] = c;
+    if (from == -1) from = c;
     int top = lasty[i];
-    int cc = lastc[i];
-    int dc = (int)((int64_t)(c - cc) / ((int64_t)top - sy));
+    int cc = from;
+    // The rows between usually fit an int, and a 32-bit division is the cheaper one.
+    int64_t rows = (int64_t)top - sy;
+    int dc = rows <= INT32_MAX ? (c - cc) / (int)rows : (int)((int64_t)(c - cc) / rows);
     if (top > h - 1) {
         cc += dc * (top - (h - 1));
         top = h - 1;
@@ -121,6 +124,11 @@ static void draw_Span(unsigned char* pixels, int w, int h, int i, int sy, int c,
     lasty[i] = sy;
 }
 
+static inline int screen_Row(int height, int cam, int scale, int h)
+{
+    return (int)((((int64_t)height - cam) * scale) >> 11) + h / 2;
+}
+
 void voxel_Line(int x0, int y0, int x1, int y1, int cam, int scale, int, int, int b, Gfx* screen)
 {
     int w = screen->width, h = screen->height;
@@ -130,11 +138,53 @@ void voxel_Line(int x0, int y0, int x1, int y1, int cam, int scale, int, int, in
     int dy = (int)(((int64_t)y1 - y0) / w);
     uint32_t px = (uint32_t)x0, py = (uint32_t)y0;
     for (int i = 0; i < w; i++, px += (uint32_t)dx, py += (uint32_t)dy) {
-        int height = bilinear(HMap, px, py) >> 16;
         int c = bilinear(CMap, px, py);
-        int sy = (int)((((int64_t)height - cam) * scale) >> 11) + h / 2;
-        if (sy < lasty[i]) draw_Span(screen->pixels, w, h, i, sy, c, b);
+        int sy = screen_Row(bilinear(HMap, px, py) >> 16, cam, scale, h);
+        if (sy < lasty[i]) draw_Span(screen->pixels, w, h, i, sy, lastc[i], c, b);
         lastc[i] = c;
+    }
+}
+
+// A slice's map segment: start and per-column step, 16.16.
+struct Slice {
+    uint32_t x, y, dx, dy;
+    uint32_t x_at(int i) const { return x + (uint32_t)i * dx; }
+    uint32_t y_at(int i) const { return y + (uint32_t)i * dy; }
+};
+
+static Slice slice_Of(int x0, int y0, int x1, int y1, int w)
+{
+    return {(uint32_t)x0, (uint32_t)y0, (uint32_t)(int)(((int64_t)x1 - x0) / w), (uint32_t)(int)(((int64_t)y1 - y0) / w)};
+}
+
+// voxel_Line within a frame, where the previous slice (`before`, null for
+// the first) is known: a column's shade matters only where the column draws,
+// so the two shades of a span are fetched there instead of one per column
+// and slice; lastc is filled once, after the frame's last slice.
+// `lowest` is the smallest height on the map: no point of the slice shows
+// above its row, so a column that already reaches that high is passed by.
+static void frame_Line(const Slice& s, const Slice* before, int cam, int scale, int b, int lowest, Gfx* screen)
+{
+    int w = screen->width, h = screen->height;
+    int top_row = screen_Row(lowest, cam, scale, h);
+    for (int i = 0; i < w; i++) {
+        if (lasty[i] <= top_row) continue;
+        uint32_t px = s.x_at(i), py = s.y_at(i);
+        int sy = screen_Row(bilinear(HMap, px, py) >> 16, cam, scale, h);
+        if (sy >= lasty[i]) continue;
+        int from = before ? bilinear(CMap, before->x_at(i), before->y_at(i)) : -1;
+        draw_Span(screen->pixels, w, h, i, sy, from, bilinear(CMap, px, py), b);
+    }
+}
+
+void voxel_Begin(Gfx* screen)
+{
+    int w = screen->width, h = screen->height;
+    if (w <= 0 || h <= 0) return;
+    fit_Columns(w, h);
+    for (int i = 0; i < w; i++) {
+        lasty[i] = h;
+        lastc[i] = -1;
     }
 }
 
@@ -142,22 +192,27 @@ Gfx* run_Voxel(float x, float y, float a, float r, float g, float b, Gfx* screen
 {
     int w = screen->width, h = screen->height;
     if (w <= 0 || h <= 0) return screen;
-    fit_Columns(w, h);
+    voxel_Begin(screen);
     int X = plg_Int(x * 65536), Y = plg_Int(y * 65536);
-    for (int i = 0; i < w; i++) {
-        lasty[i] = h;
-        lastc[i] = -1;
-    }
     int cam = (bilinear(HMap, (uint32_t)X, (uint32_t)Y) >> 16) - 30;
     float left = a - kQuarterPi, right = a + kQuarterPi;
     double lc = cos((double)left), ls = sin((double)left), rc = cos((double)right), rs = sin((double)right);
-    int ir = plg_Int(r), ig = plg_Int(g), ib = plg_Int(b);
+    (void)r;
+    (void)g;
+    int ib = plg_Int(b);
+    int lowest = *std::min_element(HMap, HMap + sizeof HMap);
+    Slice previous{};
+    bool first = true;
     for (int d = 0; d < h / 2; d += (d >> 6) + 1) {
         double dist = d * 65536.0;
         int x0 = plg_Int(X + lc * dist), y0 = plg_Int(Y + ls * dist);
         int x1 = plg_Int(X + rc * dist), y1 = plg_Int(Y + rs * dist);
         int scale = (int)(((int64_t)(h / 2) * 256) / (d + 1));
-        voxel_Line(x0, y0, x1, y1, cam, scale, ir, ig, ib, screen);
+        Slice s = slice_Of(x0, y0, x1, y1, w);
+        frame_Line(s, first ? nullptr : &previous, cam, scale, ib, lowest, screen);
+        previous = s;
+        first = false;
     }
+    for (int i = 0; i < w; i++) lastc[i] = first ? -1 : bilinear(CMap, previous.x_at(i), previous.y_at(i));
     return screen;
 }

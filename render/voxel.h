@@ -13,5 +13,7 @@ void voxel_Prepare();
 // Draws the landscape seen from map position (x, y) along angle a; b tints
 // it, r and g are unused. Returns screen.
 Gfx* run_Voxel(float x, float y, float a, float r, float g, float b, Gfx* screen);
+// Starts a frame on screen: every column empty, without a previous slice.
+void voxel_Begin(Gfx* screen);
 // One slice: the 16.16 map segment (x0, y0)-(x1, y1) spread over the columns.
 void voxel_Line(int x0, int y0, int x1, int y1, int cam, int scale, int r, int g, int b, Gfx* screen);

@@ -4,7 +4,8 @@
 //
 // A proportional pixel font for the printable ASCII range '!' to '~', drawn
 // on a 5 by 9 grid (7 rows above the base line, 2 below for descenders),
-// each glyph cut to its inked columns. SCALE (1 to 4, default 1) enlarges
+// each glyph cut to its inked columns; '_' has no glyph and advances like a
+// blank, since a show's script cannot hold one. SCALE (1 to 4, default 1) enlarges
 // every pixel to SCALE x SCALE. The file is the engine's font format: blank
 // width, height, then 256 glyph records (width, width x height bytes, 255
 // for ink, 0 for none); codes without a glyph are empty. Deterministic.
@@ -82,7 +83,7 @@ static const char* const kGlyphs[94] = {
     "#..../#..../.#.../..#../...#./....#/....#",          // backslash
     ".###./...#./...#./...#./...#./...#./.###.",          // ]
     "..#../.#.#./#...#",                                  // ^
-    "...../...../...../...../...../...../...../#####",    // _
+    "",                                                   // _ (a blank: no ink)
     ".#.../..#..",                                        // `
     "...../...../.###./....#/.####/#...#/.####",          // a
     "#..../#..../####./#...#/#...#/#...#/####.",          // b
@@ -150,6 +151,10 @@ static void put_Glyph(std::vector<uint8_t>& out, const Grid& g, int scale)
 {
     int first, end;
     ink_Columns(g, &first, &end);
+    if (end <= first) {   // no ink: an empty glyph
+        out.push_back(0);
+        return;
+    }
     out.push_back((uint8_t)((end - first) * scale));
     for (int y = 0; y < kGridHeight * scale; y++)
         for (int x = first * scale; x < end * scale; x++) out.push_back(g[y / scale][x / scale] == '#' ? 255 : 0);

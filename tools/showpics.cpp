@@ -2,8 +2,11 @@
 // grey PNG files. Every picture is computed from a formula, so the same
 // tool always writes the same bytes.
 //
-//   title.png    320x240  the title: "MORVEK" in block letters over a glow
+//   title.png    640x300  the title: "MORVEK" in block letters over a glow
+//   sky.png      320x150  the landscape part's sky: dark above, clouds
+//                         and a glow towards the horizon in the middle row
 //   part1.png .. part7.png 256x256  one picture per part, each its own pattern
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -56,15 +59,29 @@ static void draw_Text(Picture& p, const char* text, int x0, int y0, int cell, ui
 
 static Picture title()
 {
-    Picture p(320, 240);
+    Picture p(640, 300);
     for (int y = 0; y < p.h; y++)
         for (int x = 0; x < p.w; x++) {
-            double dx = (x - 160) / 160.0, dy = (y - 120) / 120.0;
-            p.at(x, y) = clamp8(90 * exp(-2.5 * (dx * dx + dy * dy)) + 10 * ((x / 8 + y / 8) & 1));
+            double dx = (x - 320) / 320.0, dy = (y - 150) / 150.0;
+            p.at(x, y) = clamp8(90 * exp(-2.5 * (dx * dx + dy * dy)) + 10 * ((x / 16 + y / 16) & 1));
         }
-    int cell = 8;
+    int cell = 12;
     int width = 6 * 6 * cell - cell;
-    draw_Text(p, "MORVEK", (320 - width) / 2, 92, cell, 240);
+    draw_Text(p, "MORVEK", (p.w - width) / 2, 70, cell, 240);
+    return p;
+}
+
+// The voxel landscape's horizon lies near the middle row; the ground covers
+// what is below it.
+static Picture sky()
+{
+    Picture p(320, 150);
+    for (int y = 0; y < p.h; y++)
+        for (int x = 0; x < p.w; x++) {
+            double near = std::min(1.0, y / 75.0);   // 0 at the top, 1 from the horizon down
+            double cloud = sin(x / 23.0 + 2 * sin(y / 7.0)) * sin(y / 5.0 + x / 41.0);
+            p.at(x, y) = clamp8(25 + 150 * near * near + 30 * near * (cloud > 0.3 ? cloud : 0));
+        }
     return p;
 }
 
@@ -97,6 +114,8 @@ int main(int argc, char** argv)
     std::string dir = argv[1];
     Picture t = title();
     tool_WritePng(dir + "/title.png", t.w, t.h, 0, t.px.data());
+    Picture k = sky();
+    tool_WritePng(dir + "/sky.png", k.w, k.h, 0, k.px.data());
     for (int n = 1; n <= 7; n++) {
         Picture p = part(n);
         tool_WritePng(dir + "/part" + std::to_string(n) + ".png", p.w, p.h, 0, p.px.data());

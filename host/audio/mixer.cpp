@@ -1,13 +1,16 @@
-// Mixer over SDL2 audio: opens the default device, or SDL's dummy device
-// when no sound card opens (saying so once), and sums the attached sources
-// with saturation in its audio callback. Sources are added and removed with
-// the device locked, so the callback never sees a half-changed table.
+// Mixer over SDL2 audio: opens the default device, or our silent output
+// when no sound card opens (saying so once) or SDL was asked for its own
+// silent driver, and sums the attached sources with saturation in its audio
+// callback. Sources are added and removed with the output locked, so the
+// callback never sees a half-changed table.
 #include "mixer.h"
 
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstring>
+
+#include "silent.h"
 
 constexpr int MIX_SLOTS = 8;
 constexpr int MIX_CHUNK = 512;   // frames per device buffer (11.6 ms) and per source call
@@ -18,6 +21,7 @@ struct MixSlot {
 };
 
 static SDL_AudioDeviceID device;
+static int silent;   // 1 while the silent output stands in for a device
 static int gain = 100;
 static MixSlot slots[MIX_SLOTS];
 static int16_t scratch[MIX_CHUNK * 2];
@@ -64,31 +68,40 @@ static SDL_AudioDeviceID open_Device()
     return id;
 }
 
+static void close_Device()
+{
+    SDL_CloseAudioDevice(device);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    device = 0;
+}
+
 int mix_Open()
 {
-    if (device) return 1;
+    if (device || silent) return 1;
     device = open_Device();
-    if (!device) {
+    if (!device)
         fprintf(stderr, "audio: no sound device (%s); playing into a silent output\n", SDL_GetError());
-        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-        device = open_Device();
-        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    else if (strcmp(SDL_GetCurrentAudioDriver(), "dummy") == 0)
+        close_Device();   // SDL's silent driver falls behind the clock on a busy machine
+    if (!device) {
+        silent_Open(mix_Chunk, MIX_RATE, MIX_CHUNK);
+        silent = 1;
     }
-    return device != 0;
+    return 1;
 }
 
 void mix_Close()
 {
-    if (!device) return;
-    SDL_CloseAudioDevice(device);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    device = 0;
+    if (device) close_Device();
+    if (silent) silent_Close();
+    silent = 0;
     memset(slots, 0, sizeof slots);
 }
 
 void mix_Run(int running)
 {
     if (device) SDL_PauseAudioDevice(device, !running);
+    if (silent) silent_Run(running);
 }
 
 int mix_Add(MixRender render, void* source)
@@ -120,9 +133,11 @@ void mix_SetGain(int percent)
 void mix_Lock()
 {
     if (device) SDL_LockAudioDevice(device);
+    if (silent) silent_Lock();
 }
 
 void mix_Unlock()
 {
     if (device) SDL_UnlockAudioDevice(device);
+    if (silent) silent_Unlock();
 }

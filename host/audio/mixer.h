@@ -1,7 +1,7 @@
 // The mixer: one sound output (44100 Hz, 16-bit stereo) that SDL feeds from
 // a thread of its own, summing the sources attached to it. When no sound
-// device opens, the output is SDL's silent dummy device, which still pulls
-// samples at real-time pace, so players keep their timing.
+// device opens, the output is a silent one of ours that still pulls samples
+// at real-time pace, so players keep their timing.
 // Shared by the sound kits built on it; a source is a render function with
 // its state. Everything here is called from one control thread.
 #pragma once

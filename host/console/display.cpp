@@ -1,7 +1,11 @@
-// Display core over SDL2's window surface: frames are stretched into a
-// console-size XRGB buffer (the palette words are already XRGB), then
-// blitted to the window surface and pushed to the screen. No renderer is
-// involved, so a present never waits for vertical sync. Key codes follow
+// Display core over SDL2's window surface: frames are stretched through the
+// palette (its words are already XRGB) straight into the window surface when
+// that is XRGB of the console's size, else into a console-size XRGB buffer
+// that is blitted to it, and pushed to the screen. No renderer is involved,
+// so a present never waits for vertical sync. SDL's own conversion is no
+// help here: it cannot scale an 8-bit surface into a 32-bit one, its 32-bit
+// stretch picks other rows than the nearest-neighbour rule below, and its
+// unscaled palette blit is slower than this loop. Key codes follow
 // the console library's virtual key codes (letters upper case, digits and
 // space as characters, Escape 27); unknown keys are not queued.
 #include "display.h"
@@ -27,6 +31,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 static SDL_Window* window;
 static SDL_Surface* frame;      // console-size XRGB8888 copy of the last loaded frame
+static bool frame_in_window;    // the last frame went straight into the window surface
 static std::vector<int> columns;   // source column of every window column
 static int columns_for = -1;       // source width that `columns` was made for
 static int keys[KEY_QUEUE];
@@ -73,11 +78,21 @@ static void push_Key(int code)
     key_count++;
 }
 
+// The window surface when frames can be written into it directly.
+static SDL_Surface* direct_Surface()
+{
+    SDL_Surface* screen = SDL_GetWindowSurface(window);
+    if (screen && screen->format->format == SDL_PIXELFORMAT_XRGB8888 && screen->w == frame->w &&
+        screen->h == frame->h)
+        return screen;
+    return nullptr;
+}
+
 static void present()
 {
     SDL_Surface* screen = SDL_GetWindowSurface(window);
     if (!screen) return;
-    SDL_BlitSurface(frame, nullptr, screen, nullptr);
+    if (!frame_in_window) SDL_BlitSurface(frame, nullptr, screen, nullptr);
     SDL_UpdateWindowSurface(window);
 }
 
@@ -118,6 +133,11 @@ static int video_Up()
         return open_Fail("no display to open a window on (DISPLAY is not set)");
     if (SDL_WasInit(SDL_INIT_VIDEO)) return 1;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // SDL would back the window surface with OpenGL where it can; without a
+    // GPU that is a software renderer with threads of its own, which cost
+    // more than the engine and count in the process's processor clock (the
+    // show's clock). Plain X11 shared memory is several times faster here.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return open_Fail(SDL_GetError());
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!explicit_driver && driver && (!strcmp(driver, "offscreen") || !strcmp(driver, "dummy"))) {
@@ -140,6 +160,7 @@ int dpy_Open(const char* title, int w, int h)
         return 0;
     }
     SDL_FillRect(frame, nullptr, 0);
+    frame_in_window = false;
     columns.assign(w, 0);
     columns_for = -1;
     key_head = key_count = 0;
@@ -168,11 +189,25 @@ void dpy_Load(const uint8_t* pixels, int w, int h, int pitch, const uint32_t pal
         for (int x = 0; x < cw; x++) columns[x] = (int)((long)x * w / cw);
         columns_for = w;
     }
+    SDL_Surface* screen = direct_Surface();
+    SDL_Surface* target = screen ? screen : frame;
+    frame_in_window = screen != nullptr;
+    if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+    const uint32_t* previous = nullptr;
+    long previous_row = -1;
     for (int y = 0; y < ch; y++) {
-        const uint8_t* src = pixels + (long)((long)y * h / ch) * pitch;
-        uint32_t* dst = (uint32_t*)((uint8_t*)frame->pixels + (long)y * frame->pitch);
-        for (int x = 0; x < cw; x++) dst[x] = palette[src[columns[x]]];
+        long row = (long)y * h / ch;
+        uint32_t* dst = (uint32_t*)((uint8_t*)target->pixels + (long)y * target->pitch);
+        // A frame smaller than the console repeats rows: copy the one just made.
+        if (row == previous_row) memcpy(dst, previous, sizeof(uint32_t) * cw);
+        else {
+            const uint8_t* src = pixels + row * pitch;
+            for (int x = 0; x < cw; x++) dst[x] = palette[src[columns[x]]];
+        }
+        previous = dst;
+        previous_row = row;
     }
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
 }
 
 void dpy_Update()

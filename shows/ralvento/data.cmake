@@ -15,8 +15,8 @@ add_custom_command(OUTPUT ${RALVENTO_OUT}/ralvento.dat
   COMMAND ${CMAKE_COMMAND} -E make_directory ${RALVENTO_PACK}
   COMMAND showpics ${RALVENTO_PACK}
   COMMAND ${CMAKE_COMMAND} -E copy ${RALVENTO_PACK}/part5.png ${RALVENTO_PACK}/bump.png
-  COMMAND fontwrite ${RALVENTO_PACK}/small.fnt 1
-  COMMAND fontwrite ${RALVENTO_PACK}/big.fnt 3
+  COMMAND fontwrite ${RALVENTO_PACK}/small.fnt 2
+  COMMAND fontwrite ${RALVENTO_PACK}/big.fnt 4
   COMMAND meshwrite torus 110 14 ${RALVENTO_PACK}/torus.vec
   COMMAND meshwrite knot 110 10 ${RALVENTO_PACK}/knot.vec
   COMMAND bspwrite ${RALVENTO_SRC}/hall.txt ${RALVENTO_PACK} hall.b3d 0

@@ -64,6 +64,7 @@ BENCHMARK_CAPTURE(run_Declaration, mixer_overlay_op5, "p=mixer(op=5);");
 BENCHMARK_CAPTURE(run_Declaration, mixer_multiply_op6, "p=mixer(op=6);");
 BENCHMARK_CAPTURE(run_Declaration, mixer_clear_op7, "p=mixer(op=7);");
 BENCHMARK_CAPTURE(run_Declaration, mixer_bump_op8, "p=mixer(op=8,int=2);");
+BENCHMARK_CAPTURE(run_Declaration, mixer_bump_op8_k0, "p=mixer(op=8,int=0);");
 BENCHMARK_CAPTURE(run_Declaration, mixer_masked_fade_op9, "p=mixer(op=9,int=100);");
 BENCHMARK_CAPTURE(run_Declaration, mixer_vertical_op10, "p=mixer(op=10,int=1);");
 BENCHMARK_CAPTURE(run_Declaration, mixer_horizontal_op11, "p=mixer(op=11,int=1);");

@@ -5,8 +5,12 @@
 //       the window must then show (nearest-neighbour stretch) to EXPECTED.pgm,
 //       prints "ready" after the first frame and "escape" when Escape comes
 //   videorun time                 presents 200 frames of 640 by 480 on a
-//       console of that size and prints the mean cost "present %.3f ms"
+//       console of that size and prints the mean cost "present %.3f ms",
+//       then the threads the process has while the console is open
+//       "threads %d"
 //   videorun open                 opens the console, prints "opened", closes
+#include <dirent.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -58,6 +62,18 @@ static int run_Bands(const char* expected)
     return 0;
 }
 
+// Threads of this process, from /proc.
+static int thread_Count()
+{
+    DIR* d = opendir("/proc/self/task");
+    if (!d) return -1;
+    int n = 0;
+    while (dirent* e = readdir(d))
+        if (e->d_name[0] != '.') n++;
+    closedir(d);
+    return n;
+}
+
 static int run_Time()
 {
     video_Init(640, 480);
@@ -70,6 +86,7 @@ static int run_Time()
     }
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     printf("present %.3f ms\n", ms / frames);
+    printf("threads %d\n", thread_Count());
     gfx_Done(g);
     video_Done();
     return 0;

@@ -7,6 +7,7 @@
 
 #include "driver.h"
 #include "fake_glue.h"
+#include "mpeg.h"
 #include "script_fixture.h"
 
 static std::string eight_Sections()
@@ -119,6 +120,28 @@ TEST_F(Driver, EndFadeAfterPosition31AndShutDownOrder)
     EXPECT_EQ(calls[4], "video_Done");   // the first screen deleted closes the display
     EXPECT_NE(out.find(" -> plg_Compile(morvek.plg);\n -> plg_Compile(intro.plg);\n"), std::string::npos);
     EXPECT_EQ(out.rfind("\n=== OOP-Morvek32b (Linux/v0.7", 0), 0u);
+}
+
+TEST_F(Driver, VideoDecoderIsClosedAtEveryPartSwitchAndAtTheEnd)
+{
+    // Each frame the song position is asked first; the test then checks
+    // whether the stream it opened one frame earlier is still open and opens
+    // a fresh one. A closed stream decodes nothing.
+    const std::string video = std::string(MORVEK_SOURCE_DIR) + "/tests/fixtures/mpeg/ipp.m1v";
+    std::vector<unsigned char> pixels(40 * 24);
+    std::vector<int> closed_after;   // song positions of the frames that closed it
+    int last = -1;
+    fake.position = [&](int n) {
+        if (last >= 0 && MPEG_Run(pixels.data(), 40, 24) == 0) closed_after.push_back(last);
+        int w, h;
+        EXPECT_EQ(MPEG_Open(video.c_str(), 0, &w, &h), 1);
+        last = n / 5;
+        return last;
+    };
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(closed_after, (std::vector<int>{4, 10, 14, 20, 24, 28}));
+    EXPECT_EQ(last, 31);
+    EXPECT_EQ(MPEG_Run(pixels.data(), 40, 24), 0) << "closed at position 31";
 }
 
 TEST_F(Driver, EscapeInEveryPhase)

@@ -5,6 +5,9 @@
 
 #include "fake_glue.h"
 #include "dat.h"
+#include "plg_mpeg.h"
+#include "plg_texture.h"
+#include "screen.h"
 #include "pack_fixture.h"
 #include "../../tools/common/png.h"
 #include "script_fixture.h"
@@ -54,6 +57,30 @@ TEST_F(Output, ScreenDefaultsAndWarmUp)
     EXPECT_EQ(f.h, 240);
 }
 
+TEST_F(Output, WarmUpPullsTheInputAtTheScreensOwnSize)
+{
+    // The texture is rescaled to whatever size it is asked: after the
+    // warm-up pull it holds the screen's xres x yres, whatever main passed.
+    struct Case {
+        const char* params;
+        int w, h;
+    } cases[] = {{"xres=64,yres=48", 64, 48}, {"", 320, 240}, {"xres=17,yres=5,w=9,h=3", 17, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.params);
+        Script* s = compile(std::string("x.plg\nt:texture(in=pic.png);\nout:screen(in=t,") + c.params + ");\n}\n",
+                            "x.plg");
+        auto* out = (Screen*)s->plg_Get("out");
+        auto* t = (Texture*)out->in;
+        ASSERT_EQ(t->picture->width, 40);
+        EXPECT_EQ(out->Plug(0, 0), nullptr);
+        EXPECT_EQ(t->picture->width, c.w);
+        EXPECT_EQ(t->picture->height, c.h);
+        EXPECT_TRUE(fake.frames.empty());
+        delete chain;
+        chain = nullptr;
+    }
+}
+
 TEST_F(Output, ScreenRegionMustLieInsideItsImage)
 {
     struct Case {
@@ -97,11 +124,43 @@ TEST_F(Output, TextureRescalesItsOwnImage)
     EXPECT_EQ(back->pixels[40 * 29 + 39], (uint8_t)(10 + 39 * 7 + 29 * 3));
 }
 
+TEST_F(Output, OneTextureAskedForTwoSizesWithinOneRequest)
+{
+    // The warper pulls " in=" at 64 x 48, then " tex=" at 256 x 256, both
+    // from the one shared 40 x 30 texture. The second request rescales the first
+    // image, which stays the target the warper draws into: with no waves,
+    // pixel (x, y) shows texel (x, y) of the 256 x 256 image, that is pixel
+    // (x / 4, y * 48 / 256) of the 64 x 48 one, that is the picture's pixel
+    // at those coordinates times 40 / 64 and 30 / 48 (all truncated).
+    Script* s = compile("x.plg\nt=texture(in=pic.png);\nw:warper(in=t,tex=t);\n}\n", "x.plg");
+    PlugIn* w = s->plg_Get("w");
+    auto pic = [](int x, int y) { return (uint8_t)(10 + x * 7 + y * 3); };
+    Gfx* g = plg_Stream(w, 64, 48);
+    ASSERT_EQ(g->width, 64);
+    ASSERT_EQ(g->height, 48);
+    for (int y = 0; y < 48; y++)
+        for (int x = 0; x < 64; x++) {
+            int px = x / 4, py = y * 48 / 256;
+            ASSERT_EQ(g->pixels[y * 64 + x], pic(px * 40 / 64, py * 30 / 48)) << x << "," << y;
+        }
+}
+
 TEST_F(Output, MissingPicturesAndVideosEndTheProgram)
 {
-    EXPECT_EXIT(compile("x.plg\nt:texture(in=none.png);\n}\n", "x.plg")->plg_Get("t"), ::testing::ExitedWithCode(1),
-                "");
-    EXPECT_EXIT(compile("x.plg\nv:mpeg(in=none.m1v);\n}\n", "x.plg")->plg_Get("v"), ::testing::ExitedWithCode(1), "");
+    // The error line goes to standard output, here sent where the death
+    // test reads it.
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            compile("x.plg\nt:texture(in=none.png);\n}\n", "x.plg")->plg_Get("t");
+        },
+        ::testing::ExitedWithCode(1), "-> Error: texture 'none.png' not found !\n");
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            compile("x.plg\nv:mpeg(in=none.m1v);\n}\n", "x.plg")->plg_Get("v");
+        },
+        ::testing::ExitedWithCode(1), "-> Error: video none.m1v not found ! !\n");
 }
 
 // The left level of each 40 by 24 test frame tells which picture it is.
@@ -135,6 +194,32 @@ TEST_F(Output, MpegPacingAndLooping)
     int restarts = 0;
     for (size_t i = 1; i < later.size(); i++) restarts += later[i] < later[i - 1] && later[i - 1] == max_seen;
     EXPECT_GE(restarts, 2);
+}
+
+TEST_F(Output, MpegDecodesOnlyAfterTheStartOfThePart)
+{
+    // A decode attempt needs t > 0 and frames / t < 10; each attempt counts.
+    struct Step {
+        const char* name;
+        long clock_after_start;   // microseconds of the fake clock since plg_Time; t = that / 1e6
+        int frames;
+    } steps[] = {
+        {"t below 0", -500000, 0},
+        {"t = 0", 0, 0},
+        {"t = 0.05: 0 / t < 10", 50000, 1},
+        {"t = 0.09: 1 / t is above 10", 90000, 1},
+        {"t = 0.11", 110000, 2},
+        {"t = 0.15: 2 / t is above 10", 150000, 2},
+    };
+    Script* s = compile("x.plg\nv:mpeg(in=ipp.m1v);\n}\n", "x.plg");
+    auto* v = (MPEG*)s->plg_Get("v");
+    long now = 1000000;   // the fake clock's start
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.name);
+        plg_Time = now - st.clock_after_start;
+        plg_Stream(v, 40, 24);
+        EXPECT_EQ(v->frames, st.frames);
+    }
 }
 
 TEST_F(Output, MpegCopiesForOtherSizes)

@@ -1,6 +1,6 @@
-// libFuzzer target for the PNG reader with the version 0.9 program's
-// settings: 1048576-byte slots, and chunks that version 0.7 appends to the
-// side file consumed without any file. read_PNG on arbitrary bytes must end
+// libFuzzer target for the PNG reader as the version 0.9 program builds it:
+// 1048576-byte slots, and chunks that version 0.7 appends to the side file
+// consumed without any file. read_PNG on arbitrary bytes must end
 // with a code, and on success hand out a pixel buffer of the size its header
 // promises; no input may leave a side file behind.
 #include <unistd.h>
@@ -14,7 +14,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    png_Program = {0, 1, 1048576};
+    if (png_Program.slot_size != 1048576 || png_Program.side_file || !png_Program.keep_extras) abort();
     return 0;
 }
 

@@ -2,7 +2,8 @@
 # The display glue in a real X server (Xvfb, no window manager): a 320 by 240
 # picture fills the 640 by 300 "Ralvento / Quarn" window with its exact grey
 # levels, Escape reaches video_Kbhit, closing the window ends the program
-# with exit code 0, and a present costs a small part of a 60 Hz frame.
+# with exit code 0, and a present costs a small part of a 60 Hz frame and
+# starts no threads (the show's clock is the process's processor time).
 # Args: build dir, source dir.
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -53,6 +54,8 @@ out=$("$videorun" time)
 ms=$(echo "$out" | sed -n 's/^present \([0-9.]*\) ms$/\1/p')
 [ -n "$ms" ] || fail "no timing: $out"
 echo "present: $ms ms"
+threads=$(echo "$out" | sed -n 's/^threads \([0-9]*\)$/\1/p')
+[ "$threads" = 1 ] || fail "the console runs $threads threads: $out"
 if ! grep -q '^MORVEK_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
   awk -v ms="$ms" 'BEGIN { exit !(ms < 8) }' || fail "a present costs $ms ms"
 fi

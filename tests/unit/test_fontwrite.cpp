@@ -48,7 +48,8 @@ TEST(FontWrite, CompleteDeterministicFont)
     size_t size = 2 + 256;
     for (int c = 0; c < 256; c++) {
         size += (size_t)f.widths[c] * f.height;
-        bool printable = c >= '!' && c <= '~';
+        // '_' stands for a blank in the show's texts: no glyph.
+        bool printable = c >= '!' && c <= '~' && c != '_';
         EXPECT_EQ(f.widths[c] != 0, printable) << c;
         if (!printable) continue;
         int left = 0, right = 0;

@@ -3,6 +3,7 @@
 // tables and the plasma.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <cstdlib>
@@ -297,6 +298,47 @@ TEST(Light, AddedLightShiftsThePictureLeft)
     gfx_Done(g);
 }
 
+// The light's pixel loop as described, over the table the call chose.
+static void reference_Light(std::vector<unsigned char>& p, int w, int h, int x, int y, int r, int g, int b, int i,
+                            int type, const int32_t* table)
+{
+    unsigned L = (unsigned)((r + g + b) / 3) & 255;
+    for (int row = 0; row < h; row++) {
+        std::vector<unsigned char> old(p.begin() + row * w, p.begin() + row * w + w);
+        for (int col = 0; col < w - 1; col++) {
+            long long dy = std::min<long long>(std::llabs((long long)row - y), 299);
+            long long dx = std::min<long long>(std::llabs((long long)x - col), 511);
+            unsigned a = ((uint32_t)i * (uint32_t)table[dy * 512 + dx]) >> 16;
+            unsigned v = (L * std::min(a, 255u)) >> 8;
+            if (type > 2) v = std::min(255u, v + old[col + 1]);
+            p[row * w + col] = (unsigned char)v;
+        }
+        p[row * w + w - 1] = p[row * w + w - 2];
+    }
+}
+
+// The row spans (beyond the reach, towards and away from the centre) against
+// the plain loop: random sizes, centres inside and far outside, intensities
+// that wrap, every type, on random pictures.
+TEST(Light, MatchesThePlainLoopOnRandomPictures)
+{
+    srand(112);
+    for (int round = 0; round < 200; round++) {
+        int w = 2 + rand() % 1200, h = 1 + rand() % 5, type = round % 6;
+        int x = rand() % 3000 - 1500, y = rand() % 800 - 400;
+        int i = round % 4 == 0 ? rand() : rand() % 300, r = rand() % 256, g = rand() % 256, b = rand() % 256;
+        SCOPED_TRACE(::testing::Message() << w << "x" << h << " at " << x << "," << y << " i " << i << " type " << type);
+        Gfx* img = gfx_Init(w, h);
+        for (int k = 0; k < w * h; k++) img->pixels[k] = (unsigned char)rand();
+        std::vector<unsigned char> expect(img->pixels, img->pixels + w * h);
+        run_Light(x, y, r, g, b, i, type, img);
+        reference_Light(expect, w, h, x, y, r, g, b, i, type, map_State().table);
+        for (int k = 0; k < w * h; k++) ASSERT_EQ(img->pixels[k], expect[k]) << "pixel " << k;
+        gfx_Done(img);
+    }
+    map_Done();
+}
+
 TEST(Light, LastColumnTakesThePixelBeforeIt)
 {
     Gfx* g = gfx_Init(100, 20);
@@ -398,4 +440,182 @@ TEST(Renderers, NonFiniteAndHugeValuesStayInsideTheImages)
         for (int type = 0; type < 6; type++) run_Light(k, k, k, k, k, k, type, g);
     gfx_Done(g);
     gfx_Done(tex);
+}
+
+// The ray of grid point (c, r) and its texture coordinates, worked out in
+// double precision from the mapper's formulas: M = Rx(a) Ry(b) Rz(c) applied
+// to row vectors, corner rays normalised, the grid divided by grid_x and
+// grid_y (not one less), the eye at z = -128 except for the sphere.
+namespace {
+struct D3 {
+    double x, y, z;
+};
+D3 operator+(D3 a, D3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+D3 operator-(D3 a, D3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+D3 operator*(double t, D3 a) { return {t * a.x, t * a.y, t * a.z}; }
+double dot(D3 a, D3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+struct MapView {
+    float x, y, z, a, b, c, fov, hskew, vskew;
+};
+
+D3 rotate(D3 v, double a, double b, double c)
+{
+    v = {v.x, v.y * cos(a) - v.z * sin(a), v.y * sin(a) + v.z * cos(a)};   // Rx
+    v = {v.x * cos(b) + v.z * sin(b), v.y, -v.x * sin(b) + v.z * cos(b)};   // Ry
+    return {v.x * cos(c) - v.y * sin(c), v.x * sin(c) + v.y * cos(c), v.z};  // Rz
+}
+
+struct GridPoint {
+    double u, v, s;
+};
+
+GridPoint reference_Point(const MapView& m, int type, int w, int h, int gx, int gy, int c, int r)
+{
+    double hx = w / 2, hy = h / 2;
+    double left = m.hskew - hx, right = hx - m.hskew, top = m.vskew - hy, bottom = hy - m.vskew;
+    auto corner = [&](double px, double py) {
+        D3 d = rotate({px, py, m.fov}, m.a, m.b, m.c);
+        return (1 / sqrt(dot(d, d))) * d;
+    };
+    D3 tl = corner(left, top), tr = corner(right, top), bl = corner(left, bottom), br = corner(right, bottom);
+    D3 L = tl + (double(r) / gy) * (bl - tl), R = tr + (double(r) / gy) * (br - tr);
+    D3 d = L + (double(c) / gx) * (R - L);
+    const double rad = 256;
+    D3 o = {m.x, m.y, type % 3 == 2 ? m.z : -128.0};
+    GridPoint p{};
+    double t;
+    if (type % 3 == 0) {
+        t = fabs((o.y + o.z - 2 * rad) / (d.y + d.z));
+        D3 hit = o + t * d;
+        p.u = (int)(fabs(hit.x + 512) * 51.2);
+        p.v = (int)(fabs(m.z + hit.z) * 102.4);
+    } else {
+        double A = type % 3 == 1 ? d.x * d.x + d.y * d.y : dot(d, d);
+        double B = type % 3 == 1 ? 2 * (o.x * d.x + o.y * d.y) : 2 * dot(o, d);
+        double C = (type % 3 == 1 ? o.x * o.x + o.y * o.y : dot(o, o)) - rad * rad;
+        t = (-B - sqrt(B * B - 4 * A * C)) / (2 * A);
+        D3 hit = o + t * d;
+        if (type % 3 == 1) {
+            p.u = (int)(fabs(hit.z + m.z) * 51.2);
+            p.v = (int)(fabs(atan2(hit.y, hit.x)) * 20860.756700940907);
+        } else {
+            p.u = (int)((128 - hit.x * 0.5) * 256);
+            p.v = (int)((128 - hit.y * 0.5) * 256);
+        }
+    }
+    p.s = std::max(0, 0xFFFF - (int)(fabs(o.z - (o + t * d).z) * 40.96));
+    return p;
+}
+
+// Grid values are single precision in the mapper: allow two units of
+// rounding, far below what a changed constant, eye or divisor moves them.
+void expect_Near(const char* what, int32_t got, double want, int c, int r)
+{
+    EXPECT_LE(fabs(got - want), 2 + fabs(want) * 1e-5) << what << " at grid point " << c << "," << r;
+}
+}  // namespace
+
+TEST(Mapper, GridPointsFollowTheRayFormulas)
+{
+    // 72 by 44: grid 10 by 7 with a 4-row last block. The view is turned
+    // about all three axes, so swapping the axis order moves every ray.
+    struct Case {
+        const char* name;
+        int type;
+        MapView m;
+    } cases[] = {
+        {"planes", 0, {3, -5, 20, 0.3f, -0.2f, 0.5f, 128, 0, 0}},
+        {"planes, skewed, depth shaded", 3, {-7, 2, -40, 0.1f, 0.25f, -0.4f, 100, 6, 4}},
+        {"tunnel", 1, {10, -20, 35, 0.2f, 0.3f, 0.7f, 128, 0, 0}},
+        {"tunnel, depth shaded", 4, {-30, 12, 0, -0.5f, 0.2f, 0.1f, 90, 3, 5}},
+        {"sphere", 2, {10, -20, 30, 0.4f, -0.3f, 0.2f, 128, 0, 0}},
+        {"sphere, depth shaded", 5, {-40, 25, -60, 0.2f, 0.6f, -0.3f, 140, 2, 7}},
+    };
+    Gfx* tex = texture();
+    Gfx* g = gfx_Init(72, 44);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const MapView& m = k.m;
+        run_Mapper(m.x, m.y, m.z, m.a, m.b, m.c, m.fov, m.hskew, m.vskew, k.type, tex, g);
+        MapState s = map_State();
+        ASSERT_EQ(s.grid_x, 10);
+        ASSERT_EQ(s.grid_y, 7);
+        for (int c = 0; c < s.grid_x; c++)
+            for (int r = 0; r < s.grid_y; r++) {
+                GridPoint p = reference_Point(m, k.type, 72, 44, s.grid_x, s.grid_y, c, r);
+                expect_Near("u", s.grid_u[c * s.grid_y + r], p.u, c, r);
+                expect_Near("v", s.grid_v[c * s.grid_y + r], p.v, c, r);
+                if (k.type >= 3) expect_Near("shade", s.grid_c[c * s.grid_y + r], p.s, c, r);
+            }
+    }
+    gfx_Done(g);
+    gfx_Done(tex);
+}
+
+TEST(Warper, GridPointsFollowTheWaveFormulas)
+{
+    // Row phase py grows by pi/34 per grid row, column phase px by pi/30 per
+    // grid column, both in single precision; K1 = sin(sin(amp) cos(py)),
+    // K2 = sin(cos(amp) sin(py)).
+    struct Case {
+        const char* name;
+        float x, y, dx, dy, amp;
+        int type;
+    } cases[] = {
+        {"waves", 5, -3, 12, 7, 0.8f, 0},
+        {"waves, shaded", 40, 60, 20, -9, 2.1f, 1},
+        {"negative amplitude phase, shaded", -11, 90, 6, 15, -1.3f, 1},
+    };
+    Gfx* tex = texture();
+    Gfx* g = gfx_Init(90, 70);   // grid 13 by 10
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        run_Warper(k.x, k.y, k.dx, k.dy, k.amp, k.type, tex, g);
+        MapState s = map_State();
+        ASSERT_EQ(s.grid_x, 13);
+        ASSERT_EQ(s.grid_y, 10);
+        float py = 0;
+        for (int r = 0; r < s.grid_y; r++, py += 0.09239978392911156f) {
+            double k1 = sin(sin((double)k.amp) * cos((double)py)), k2 = sin(cos((double)k.amp) * sin((double)py));
+            float px = 0;
+            for (int c = 0; c < s.grid_x; c++, px += 0.10471975511965977f) {
+                double u = (int)((k.x + 8 * c + k.dx * (sin((double)px) + k1)) * 256);
+                double v = (int)((k.y + 8 * r + k.dy * (cos((double)px) + k2)) * 256);
+                expect_Near("u", s.grid_u[c * s.grid_y + r], u, c, r);
+                expect_Near("v", s.grid_v[c * s.grid_y + r], v, c, r);
+                if (k.type == 0) continue;
+                double shade = sin((double)py) * u / 256 + sin((double)px) * v / 256;
+                shade = std::min(255.0, std::max(0.0, shade));
+                expect_Near("shade", s.grid_c[c * s.grid_y + r], (int)(shade * 256), c, r);
+            }
+        }
+    }
+    gfx_Done(g);
+    gfx_Done(tex);
+}
+
+TEST(Plazma, TableFormula)
+{
+    // R[j] = 1 / (A cos(D j) + B), C[i] = 1 / (E sin(F i) + G) with the
+    // constants scaled by the width (rows) and the height (columns);
+    // cell (i, j) = 127 + 127 cos(j C[i]) sin(i R[j]), truncated.
+    struct Case {
+        int w, h;
+    } cases[] = {{40, 30}, {16, 90}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.w);
+        unsigned char* t = map_InitPlazma(k.w, k.h);
+        const double A = 15 * k.w * 0.003125, B = 37 * k.w * 0.003125, D = k.w * 4.222973e-05;
+        const double E = 11 * k.h * 0.003125, F = k.h * 8.7719294e-05, G = 31 * k.h * 0.005;
+        for (int j = 0; j < 2 * k.h; j++)
+            for (int i = 0; i < 2 * k.w; i++) {
+                float R = (float)(1 / (A * cos(D * j) + B)), C = (float)(1 / (E * sin(F * i) + G));
+                double want = 127 + 127 * cos(j * (double)C) * sin(i * (double)R);
+                // Truncated: the cell lies within one below the value (with
+                // a little room for rounding of a value on a whole number).
+                ASSERT_NEAR(t[j * 2 * k.w + i], want - 0.5, 0.5 + 1e-3) << i << "," << j;
+            }
+        free(t);
+    }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 
 #include "compositing_fixture.h"
 #include "mixer.h"
@@ -172,6 +173,54 @@ TEST_F(MixerTest, BumpDisplacement)
     }
 }
 
+// Bump displacement as described, on copies: I lit from T through the
+// gradient of B, then the first column and row copied.
+static void reference_Bump(std::vector<int>& I, const std::vector<int>& T, const std::vector<int>& B, int w, int h,
+                           long long k, bool tex_is_in, bool bump_is_in)
+{
+    for (int y = 1; y < h; y++) {
+        for (int x = 1; x < w; x++) {
+            const std::vector<int>& b = bump_is_in ? I : B;
+            const std::vector<int>& t = tex_is_in ? I : T;
+            long p = (long)y * w + x;
+            long long u = x + k * (b[p - 1] - b[p]), v = y + k * (b[p - w] - b[p]);
+            int c = u >= 0 && u < w && v >= 0 && v < h ? t[v * w + u] : 0;
+            I[p] = (I[p] * c) >> 8;
+        }
+        I[(long)y * w] = w > 1 ? I[(long)y * w + 1] : ((long)y * w + 1 < (long)w * h ? I[(long)y * w + 1] : 0);
+    }
+    for (int x = 0; x < w; x++) I[x] = h > 1 ? I[w + x] : 0;
+}
+
+// The fast rows against the steps as described: random images, sizes, bump
+// depths and factors (small, past the vector lanes' 128, past the 32-bit
+// range), and the texture or bump being the image drawn into.
+TEST_F(MixerTest, BumpMatchesTheStepsOnRandomImages)
+{
+    std::mt19937 rng(8);
+    const long long factors[] = {0, 1, -1, 2, 5, -7, 128, -128, 129, 3000, -70000, 1 << 22, (1 << 22) + 1, 2000000000};
+    for (int round = 0; round < 120; round++) {
+        int w = 1 + (int)(rng() % 60), h = 1 + (int)(rng() % 20), depth = 1 + (int)(rng() % 255);
+        long long k = factors[round % 14];
+        int alias = (round / 14) % 3;   // 0 apart, 1 texture is the image, 2 bump is the image
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " k " + std::to_string(k) + " alias " +
+                     std::to_string(alias) + " depth " + std::to_string(depth));
+        Mixer* m = build<Mixer>("m=mixer(op=8,int=" + std::to_string(k) + ");\n", "m");
+        if (alias == 1) m->tex = m->in;
+        if (alias == 2) m->bump = m->in;
+        Gfx* I = fill(m->in, w, h, [&](int, int) { return (int)(rng() & 255); });
+        Gfx* T = alias == 1 ? I : fill(m->tex, w, h, [&](int, int) { return (int)(rng() & 255); });
+        Gfx* B = alias == 2 ? I : fill(m->bump, w, h, [&](int, int) { return (int)(rng() % depth); });
+        std::vector<int> expect(I->pixels, I->pixels + w * h);
+        reference_Bump(expect, std::vector<int>(T->pixels, T->pixels + w * h),
+                       std::vector<int>(B->pixels, B->pixels + w * h), w, h, k, alias == 1, alias == 2);
+        plg_Stream(m, w, h);
+        for (int p = 0; p < w * h; p++) ASSERT_EQ(I->pixels[p], expect[p]) << "pixel " << p;
+        delete chain;
+        chain = nullptr;
+    }
+}
+
 // The smoothing steps as described: linear positions, three per step, each
 // the sum of its four neighbours over 4, reads past the end giving 0.
 static void reference_Smooth(std::vector<int>& I, int op, int w, int h, int k)
@@ -214,6 +263,28 @@ TEST_F(MixerTest, SmoothingStepsInPlace)
                 delete chain;
                 chain = nullptr;
             }
+}
+
+// The fast passes against the steps as described, on random images of
+// random sizes (narrow ones, rows shorter and longer than the vector width,
+// the image's last row) and pass counts.
+TEST_F(MixerTest, SmoothingMatchesTheStepsOnRandomImages)
+{
+    std::mt19937 rng(24);
+    for (int round = 0; round < 150; round++) {
+        int op = (int[]){10, 11, 21}[round % 3];
+        int w = 1 + (int)(rng() % 70), h = 1 + (int)(rng() % 24), k = (int)(rng() % 4);
+        SCOPED_TRACE("op " + std::to_string(op) + " " + std::to_string(w) + "x" + std::to_string(h) + " k " +
+                     std::to_string(k));
+        Mixer* m = build<Mixer>("m=mixer(op=" + std::to_string(op) + ",int=" + std::to_string(k) + ");\n", "m");
+        Gfx* I = fill(m->in, w, h, [&](int, int) { return (int)(rng() & 255); });
+        std::vector<int> expect(I->pixels, I->pixels + w * h);
+        reference_Smooth(expect, op, w, h, k);
+        plg_Stream(m, w, h);
+        for (int p = 0; p < w * h; p++) ASSERT_EQ(I->pixels[p], expect[p]) << "pixel " << p;
+        delete chain;
+        chain = nullptr;
+    }
 }
 
 TEST(Mixer, FatalRequests)

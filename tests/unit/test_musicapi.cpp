@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "midas.h"
 #include "musicapi.h"
 #include "subprocess.h"
 
@@ -67,10 +68,14 @@ TEST(MusicBeat, FollowsTheBeatTable)
         EXPECT_EQ(MUSIC_beat(c.position, c.row), c.beat) << c.name << ": position " << c.position << " row " << c.row;
 }
 
-TEST(MusicDone, BeforeInitDoesNothing)
+TEST(MusicDone, BeforeInitAsksTheKitNothing)
 {
+    // Any kit call before the output is open fails and records why; a
+    // MUSIC_done that stopped or closed anything would leave that error.
     EXPECT_EQ(MUSIC_done(), 1);
-    EXPECT_EQ(MUSIC_done(), 1);
+    EXPECT_EQ(MIDASgetLastError(), 0);
+    EXPECT_EQ(MIDASclose(), 0) << "the kit is indeed not open";
+    EXPECT_NE(MIDASgetLastError(), 0);
 }
 
 struct Sample {

@@ -439,3 +439,130 @@ TEST(MeshWriter, FacesPointOutward)
     EXPECT_EQ(knot.faces.size(), 64u * 8 * 2);
     EXPECT_EQ(knot.vertices.size(), 64u * 8);
 }
+
+TEST(RunObject, RotationTranslationAndProjection)
+{
+    // Points and normals are truncated, then turned about y by ay, about x
+    // by ax and about z by az; the object moves by (x, y, z) (in mode 4 only
+    // by z, x and y placing the centre); the eye sits 400 in front of z' = 0.
+    struct Case {
+        const char* name;
+        int shading;
+        float fov, x, y, z, ax, ay, az;
+        int w, h;
+    } cases[] = {
+        {"about x only", 1, 128, 0, 0, 0, 0.5f, 0, 0, 320, 200},
+        {"about y only", 1, 128, 0, 0, 0, 0, 0.5f, 0, 320, 200},
+        {"about z only", 1, 128, 0, 0, 0, 0, 0, 0.5f, 320, 200},
+        {"all three, moved", 1, 128, 20.5f, -13.25f, 150, 0.3f, -0.7f, 1.1f, 320, 200},
+        {"all three, wide lens, odd size", 7, 300, -40, 25, -120, -1.2f, 0.4f, 2.5f, 99, 77},
+        {"mode 4 places the centre", 4, 128, 60, 30, 80, 0.9f, 0.2f, -0.6f, 320, 200},
+        {"mode 6 keeps the normals as loaded", 6, 128, 5, 5, 40, 0.3f, -0.7f, 1.1f, 320, 200},
+    };
+    const std::vector<int> points = {13, -7, 25, -40, 22, 5, 31, 44, -18};
+    VecObject* o = read_Mesh(mesh_Bytes(2, 0, points, {0, 1, 2}));
+    ASSERT_NE(o, nullptr);
+    Gfx* tex = gfx_Init(256, 256);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s(c.w, c.h);
+        std::vector<float> normals(o->normals, o->normals + 9);
+        run_Object(o, c.fov, c.shading, c.x, c.y, c.z, 255, 255, 255, c.ax, c.ay, c.az, nullptr, tex, s.g);
+        double sx = sin(c.ax), cx = cos(c.ax), sy = sin(c.ay), cy = cos(c.ay), sz = sin(c.az), cz = cos(c.az);
+        auto turn = [&](double px, double py, double pz, double out[3]) {
+            px = (int)px, py = (int)py, pz = (int)pz;
+            out[0] = (cz * cy + sy * sx * sz) * px + (sz * cx) * py + (sx * sz * cy - sy * cz) * pz;
+            out[1] = (sy * sx * cz - sz * cy) * px + (cz * cx) * py + (sx * cz * cy + sy * sz) * pz;
+            out[2] = (sy * cx) * px - sx * py + (cx * cy) * pz;
+        };
+        for (int i = 0; i < 3; i++) {
+            double p[3], n[3];
+            turn(points[3 * i], points[3 * i + 1], points[3 * i + 2], p);
+            if (c.shading != 4) p[0] += c.x, p[1] += c.y;
+            p[2] += c.z;
+            double d = p[2] + 400;
+            double cxs = c.shading == 4 ? c.x : c.w * 0.5, cys = c.shading == 4 ? c.y : c.h * 0.5;
+            EXPECT_NEAR(o->work[3 * i], c.fov * p[0] / d + cxs, 2e-3) << "screen x of vertex " << i;
+            EXPECT_NEAR(o->work[3 * i + 1], cys - c.fov * p[1] / d, 2e-3) << "screen y of vertex " << i;
+            EXPECT_NEAR(o->work[3 * i + 2], p[2], 2e-3) << "view z of vertex " << i;
+            if (c.shading == 6)
+                for (int e = 0; e < 3; e++) n[e] = normals[3 * i + e];
+            else
+                turn(normals[3 * i], normals[3 * i + 1], normals[3 * i + 2], n);
+            for (int e = 0; e < 3; e++) EXPECT_NEAR(o->worknormals[3 * i + e], n[e], 2e-3) << "normal of vertex " << i;
+        }
+    }
+    gfx_Done(tex);
+    vec_Done(o);
+}
+
+TEST(RunObject, FacesAreDrawnFarToNear)
+{
+    // A triangle facing the viewer at z = 0 (normal along the view axis:
+    // k = 0.5, colour 127) and one tilted behind it at z = 100..200 (normals
+    // (90.5, 0, -90.5): k = 270 / 768, colour 89) whose picture lies inside
+    // the first one's. Whatever the order in the file, the near one covers it.
+    const std::vector<int> near_tri = {-50, -50, 0, -50, 50, 0, 50, -50, 0};
+    const std::vector<int> far_tri = {-50, -50, 100, -50, 50, 100, 50, -50, 200};
+    struct Case {
+        const char* name;
+        bool near_first;
+    } cases[] = {{"near face first in the file", true}, {"far face first in the file", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> v = c.near_first ? near_tri : far_tri;
+        const std::vector<int>& second = c.near_first ? far_tri : near_tri;
+        v.insert(v.end(), second.begin(), second.end());
+        VecObject* o = read_Mesh(mesh_Bytes(5, 1, v, {0, 1, 2, 3, 4, 5}));
+        ASSERT_NE(o, nullptr);
+        Screen s(320, 200);
+        draw(o, Draw{}, nullptr, s.g);
+        EXPECT_EQ(s.at(156, 104), 127) << "inside both, the near one is on top";
+        EXPECT_EQ(s.at(147, 90), 127) << "inside the near one only";
+        vec_Done(o);
+
+        // Drawn alone, the far one shows its own colour at that pixel.
+        o = read_Mesh(mesh_Bytes(2, 0, far_tri, {0, 1, 2}));
+        Screen alone(320, 200);
+        draw(o, Draw{}, nullptr, alone.g);
+        EXPECT_EQ(alone.at(156, 104), 89);
+        vec_Done(o);
+    }
+}
+
+TEST(RunObject, ModeSixTexturesThroughTheUnrotatedNormals)
+{
+    // The square's normals are (0, 0, -128): unrotated they address texel
+    // (128, 128) at every vertex. Mode 6 reads the texture (not the phong map)
+    // there however the square is turned; mode 7 reads where the turned
+    // normals point.
+    VecObject* o = read_Mesh(square());
+    Gfx* tex = gfx_Init(256, 256);
+    for (int v = 0; v < 256; v++)
+        for (int u = 0; u < 256; u++) tex->pixels[v * 256 + u] = (unsigned char)(u == 128 && v == 128 ? 200 : u / 2);
+    struct Case {
+        const char* name;
+        int shading;
+        float ay;
+        int want;   // at the centre
+    } cases[] = {
+        {"mode 6 unturned", 6, 0, 200},
+        {"mode 6 turned", 6, 0.4f, 200},
+        // Turned by 0.4 about y the normal's x is -sin(0.4) * -128 = 49.8:
+        // texel column trunc(128 + 49.8) = 177.
+        {"mode 7 turned", 7, 0.4f, 177 / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s(320, 200);
+        Draw d;
+        d.shading = c.shading;
+        d.ay = c.ay;
+        d.b = 30;
+        draw(o, d, tex, s.g);
+        EXPECT_EQ(s.at(160, 100), c.want);
+        EXPECT_EQ(s.at(155, 95), c.want);
+    }
+    gfx_Done(tex);
+    vec_Done(o);
+}

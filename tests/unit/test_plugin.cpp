@@ -47,10 +47,22 @@ TEST(PlugIn, DeletingTheHeadDeletesTheChainNewestFirst)
 
 TEST(PlugIn, WrongRequestsAreFatal)
 {
+    // The error line goes to standard output, here sent where the death
+    // test reads it.
     Constant c(nullptr, 5.0f);
-    EXPECT_EXIT(c.Plug(4, 4), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            c.Plug(4, 4);
+        },
+        ::testing::ExitedWithCode(1), "\n\n-> Error: stream request on value plugin !\n");
     Layer l(nullptr);
-    EXPECT_EXIT(l.Plug(), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            l.Plug();
+        },
+        ::testing::ExitedWithCode(1), "\n\n-> Error: value request on stream plugin !\n");
 }
 
 TEST(Layer, TheImageOfTheSizeBeforeStaysValidForOneMoreChange)

@@ -310,6 +310,100 @@ TEST_F(Png, ResultCodes)
     }
 }
 
+TEST_F(Png, HeaderRefusalsAndReadsCutShortInsideFixedFields)
+{
+    // A chunk whose stated length the file does not hold: the fixed fields
+    // of IHDR, gAMA, cHRM, pHYs, oFFs and the PLTE entries give -4.
+    auto cut = [](Bytes f, const std::string& type, uint32_t length, size_t present) {
+        for (int i = 3; i >= 0; i--) f.push_back((uint8_t)(length >> (8 * i)));
+        f.insert(f.end(), type.begin(), type.end());
+        f.insert(f.end(), present, 7);
+        return f;
+    };
+    auto ihdr_with = [](int byte, int value) {
+        Bytes f = {137, 80, 78, 71, 13, 10, 26, 10};
+        Bytes h = png_Ihdr(4, 2, 8, 0, 0);
+        h[byte] = (uint8_t)value;
+        add_chunk(f, "IHDR", h);
+        return f;
+    };
+    const Bytes signature = {137, 80, 78, 71, 13, 10, 26, 10};
+    struct Case {
+        const char* name;
+        Bytes file;
+        int code;
+    } cases[] = {
+        {"compression method 1", ihdr_with(10, 1), -6},
+        {"filter method 1", ihdr_with(11, 1), -6},
+        {"interlace method 2", ihdr_with(12, 2), -6},
+        {"IHDR cut after 5 of 13 bytes", cut(signature, "IHDR", 13, 5), -4},
+        {"gAMA cut after 2 of 4 bytes", cut(with_ihdr(8, 0), "gAMA", 4, 2), -4},
+        {"cHRM cut after 31 of 32 bytes", cut(with_ihdr(8, 0), "cHRM", 32, 31), -4},
+        {"pHYs cut after 8 of 9 bytes", cut(with_ihdr(8, 0), "pHYs", 9, 8), -4},
+        {"oFFs cut after 3 of 9 bytes", cut(with_ihdr(8, 0), "oFFs", 9, 3), -4},
+        {"PLTE cut after 4 of 9 bytes", cut(with_ihdr(8, 3), "PLTE", 9, 4), -4},
+        {"chunk header cut after its length", cut(with_ihdr(8, 0), "", 0, 0), -4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decode(c.file).code, c.code);
+    }
+}
+
+TEST_F(Png, DamagedCrcsAndASecondPaletteAreIgnored)
+{
+    // Every chunk's CRC field flipped: the chunks decode as they stand.
+    PngSpec grey = grey_picture();
+    Bytes file = png_Encode(grey);
+    for (size_t at = 8; at + 12 <= file.size();) {
+        uint32_t length = (uint32_t)file[at] << 24 | file[at + 1] << 16 | file[at + 2] << 8 | file[at + 3];
+        file[at + 8 + length] ^= 0xFF;
+        at += 12 + length;
+    }
+    Decoded d = decode(file);
+    EXPECT_EQ(d.code, 0);
+    EXPECT_EQ(d.pixels, png_Expected(grey));
+
+    // A second PLTE, even one too short to read, is skipped: the first stays.
+    PngSpec pal = grey_picture(5, 3);
+    pal.colour_type = 3;
+    png_FillRandom(pal, 9, 4);
+    pal.palette = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+    for (const Bytes& second : {Bytes{1, 2, 3, 4, 5, 6}, Bytes{1, 2}}) {
+        pal.before = {{"PLTE", second}};
+        Decoded p = decode(png_Encode(pal));
+        EXPECT_EQ(p.code, 0);
+        EXPECT_EQ(p.info.palette_count, 4);
+        EXPECT_EQ(p.info.palette[1][0], 40);
+        EXPECT_EQ(p.info.palette[3][2], 120);
+        EXPECT_EQ(p.pixels, png_Expected(pal));
+    }
+}
+
+TEST_F(Png, StreamEndingExactlyOnAWindowBoundary)
+{
+    // Rows of a filter byte and the samples: 16 rows of 1 + 15 bytes fill a
+    // 256-byte window (CINFO 0) exactly, 256 rows of 1 + 127 bytes the
+    // 32768-byte one; the final flush then hands over 0 bytes.
+    struct Case {
+        const char* name;
+        uint32_t w, h;
+        uint16_t zlib_header;
+    } cases[] = {
+        {"256-byte window", 15, 16, 0x0807 + 31 - 0x0807 % 31},
+        {"two 256-byte windows", 31, 16, 0x0807 + 31 - 0x0807 % 31},
+        {"32768-byte window", 127, 256, 0x789C},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PngSpec s = grey_picture(c.w, c.h);
+        s.zlib_header = c.zlib_header;
+        Decoded d = decode(png_Encode(s));
+        ASSERT_EQ(d.code, 0);
+        EXPECT_EQ(d.pixels, png_Expected(s));
+    }
+}
+
 TEST_F(Png, ZlibHeader)
 {
     struct Case {

@@ -9,7 +9,7 @@
 
 // A 320 x 200 frame seen from the origin looking down +z: camera x is world
 // -x and camera y world -y, so with xfov 320 and yfov -320 a point (x, y, z)
-// lands at sx = 160 + 320 x / z, sy = 100 + 320 y / z.
+// lands at sx = 160 + 320 x / z, sy = 100 - 320 y / z.
 class Raster : public ::testing::Test {
 protected:
     std::vector<unsigned char> frame = std::vector<unsigned char>(320 * 200, 7);
@@ -108,6 +108,30 @@ TEST_F(Raster, FieldOfViewSigns)
 
     camera(320, 320);
     EXPECT_EQ(raster_Visibility(triangle(middle)), nullptr) << "320 / 320 leaves no point inside";
+}
+
+TEST_F(Raster, FrustumKeepsScreenPointsFrom1Point1To0Point1BeforeTheEdge)
+{
+    // 320 x 200 at 320 / -320: p0 keeps sx >= 1.1, p1 sx <= 319.9, p2
+    // sy >= 1.1 and p3 sy <= 199.9. Points at depth 10, placed by their
+    // screen position sx = 160 + 32 x, sy = 100 - 32 y.
+    struct Case {
+        const char* name;
+        float sx, sy;
+        int outcode;
+    } cases[] = {
+        {"left of 1.1", 1.05f, 100, 1},        {"right of 1.1", 1.15f, 100, 0},
+        {"left of 319.9", 319.85f, 100, 0},    {"right of 319.9", 319.95f, 100, 2},
+        {"above 1.1", 160, 1.05f, 4},          {"below 1.1", 160, 1.15f, 0},
+        {"above 199.9", 160, 199.85f, 0},      {"below 199.9", 160, 199.95f, 8},
+        {"a corner outside two", 0.5f, 199.99f, 1 | 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RasterVertex p = {};
+        p.x = (c.sx - 160) / 32, p.y = (100 - c.sy) / 32, p.z = 10;
+        EXPECT_EQ(raster_LocatePoint(&p), c.outcode);
+    }
 }
 
 TEST_F(Raster, CreateEdgesRowsAndTopVertex)

@@ -118,10 +118,10 @@ TEST_F(ScriptTest, NewestLabelWinsAndForwardReferencesWork)
         "x.plg\nout:constant(k=kk);\n<base.plg>\nk:constant(k=5);\n}\n",
         "x.plg");
     EXPECT_FLOAT_EQ(plg_Value(s->plg_Get("k")), 5);
-    // A value parameter naming a label declared further down.
-    Script* t = nullptr;
-    write("ralvento.plg", "y.plg\nosc:constant(k=1);\nout=constant(k=7);\n}\n");
-    t = Load_Script("y.plg", nullptr);
+    // A value parameter naming a label declared further down: the
+    // oscillator's add, with no amplitude, is the value.
+    write("ralvento.plg", "y.plg\nout=oscilator(fce=1,amp=0,add=later);\nlater:constant(k=7);\n}\n");
+    Script* t = Load_Script("y.plg", nullptr);
     t->set_Master(t);
     EXPECT_FLOAT_EQ(plg_Value(t->plg_Get("out")), 7);
     delete t;

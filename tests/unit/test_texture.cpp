@@ -429,3 +429,53 @@ TEST(TexFarAway, HugeCoordinatesCostNoLongLoops)
     want.at(10, 5) = 100;
     EXPECT_EQ(line.px, want.px);
 }
+
+TEST(TexWalker, SidesStartHalfAPixelIn)
+{
+    // Apex (0, 0), right vertex (5, 3), bottom (0, 6): the right side steps
+    // 5/3 per row from 0.5, reaching 2.17, 3.83, 5.5, then back 3.83, 2.17,
+    // 0.5, whose integer parts end the spans (the last one, one pixel wide,
+    // is left out). Starting at 0 instead would end them at 1, 3, 4, ...
+    Image img(8, 7);
+    target(img);
+    float a[] = {0, 0}, b[] = {5, 3}, c[] = {0, 6};
+    tex_Flat(a, b, c, 9);
+    EXPECT_EQ(img.mask(),
+              "###.....\n"
+              "####....\n"
+              "######..\n"
+              "####....\n"
+              "###.....\n"
+              "........\n"
+              "........\n");
+}
+
+TEST(TexFillers, GouraudSpansStepFromWholeNumberParts)
+{
+    // Flat top from (0, 0) to (8, 0), bottom (0, 4); intensity 0 down the
+    // left edge and 100 at the right vertex. Row 0 ends at x 6.5 with
+    // intensity 75.5, row 1 at 4.5 with 50.5, row 2 at 2.5 with 25.5: the
+    // spans run from 0 to the whole numbers 75, 50, 25, so each steps by
+    // 12.5 and a pixel shows the integer part of 12.5 x (never 12.5 x + 0.5).
+    struct Case {
+        const char* name;
+        int ib, colour, add;
+    } cases[] = {
+        {"intensity 100", 100, 0, 0},
+        {"vertex intensity cut to its low byte", 100 + 256, 0, 0},
+        {"colour's low byte added", 100, 0x0703, 3},
+    };
+    const int row0[] = {0, 12, 25, 37, 50, 62, 75};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Image img(10, 5);
+        target(img);
+        float a[] = {0, 0}, b[] = {8, 0}, c[] = {0, 4};
+        tex_Gouraud(a, b, c, 0, k.ib, 0, k.colour);
+        for (int x = 0; x <= 6; x++) EXPECT_EQ(img.at(x, 0), row0[x] + k.add) << x;
+        for (int x = 0; x <= 4; x++) EXPECT_EQ(img.at(x, 1), row0[x] + k.add) << x;
+        for (int x = 0; x <= 2; x++) EXPECT_EQ(img.at(x, 2), row0[x] + k.add) << x;
+        EXPECT_EQ(img.at(7, 0), 0);
+        EXPECT_EQ(img.at(0, 3), 0) << "one-pixel row";
+    }
+}

@@ -344,3 +344,44 @@ TEST_F(SceneView, TinyTargetsStayInside)
         EXPECT_EQ(px[size * size], 9) << size;
     }
 }
+
+TEST(WorldFile, CornersAndNodePolygonsInReadingOrder)
+{
+    // One node of four polygons (lightmaps 1..4) and a front child of one.
+    // Each polygon's corner list holds corner 3, 2, 1 of the file; the node's
+    // list holds the first polygon read, then the others last read first.
+    WorldBytes w;
+    w.header({0, 0, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1});
+    const float plane[4] = {0, 0, -1, 1};
+    for (int L = 1; L <= 4; L++) {
+        const int c[9] = {10 * L + 1, 20, 0, 10 * L + 2, 21, L % 4, 10 * L + 3, 22, 3};
+        w.polygon(L, 16, 8, plane, c);
+    }
+    w.children(true, false);
+    const int c5[9] = {0, 0, 0, 1, 1, 1, 2, 2, 2};
+    w.polygon(5, 16, 8, plane, c5);
+    w.children(false, false);
+    std::string bytes = str(w.b);
+    World* world = read_Bytes(bytes);
+    ASSERT_TRUE(world);
+    std::vector<int> order;
+    for (BspCell* cell = world->root->polygons; cell; cell = cell->next) order.push_back(cell->polygon->lightmap);
+    EXPECT_EQ(order, (std::vector<int>{1, 4, 3, 2}));
+    for (BspCell* cell = world->root->polygons; cell; cell = cell->next) {
+        const int L = cell->polygon->lightmap;
+        SCOPED_TRACE(L);
+        std::vector<int> us, vs, indices;
+        for (VertexRef* r = cell->polygon->corners; r; r = r->next) {
+            us.push_back(r->u);
+            vs.push_back(r->v);
+            indices.push_back(r->vertex->index);
+        }
+        EXPECT_EQ(us, (std::vector<int>{10 * L + 3, 10 * L + 2, 10 * L + 1}));
+        EXPECT_EQ(vs, (std::vector<int>{22, 21, 20}));
+        EXPECT_EQ(indices, (std::vector<int>{3, L % 4, 0}));
+    }
+    ASSERT_TRUE(world->root->front);
+    EXPECT_EQ(world->root->front->polygons->polygon->lightmap, 5);
+    EXPECT_EQ(world->root->back, nullptr);
+    free_World(world);
+}

@@ -249,7 +249,7 @@ TEST_F(ScriptTest, PrintfCutsLongTexts)
 TEST_F(ScriptTest, KeywordsWaitingForTheirClassStopClearly)
 {
     for (const char* k : {"loop", "texture", "screen", "mirror", "oscilator", "window", "mixer", "path", "key",
-                          "fork", "selector", "blender", "shift"}) {
+                          "fork", "selector"}) {
         SCOPED_TRACE(k);
         Script* s = compile(std::string("a:") + k + "(in=b);\n");
         ExitCapture e = capture_Exit([&] { s->plg_Get("a"); });
@@ -258,4 +258,24 @@ TEST_F(ScriptTest, KeywordsWaitingForTheirClassStopClearly)
         delete chain;
         chain = nullptr;
     }
+}
+
+// A script error leaves the music and the display alone; a plug-in's error
+// shuts them down first, and names no declaration.
+TEST_F(ScriptTest, ErrorExits)
+{
+    static int shutdowns;
+    shutdowns = 0;
+    plg_Shutdown = [] { shutdowns++; };
+    Script* s = compile("a:constant(k=1);\n");
+    ExitCapture script_error = capture_Exit([] { Script::Error("%s %d", "text", 5); });
+    EXPECT_EQ(script_error.code, 1);
+    EXPECT_EQ(script_error.out, "-> Error: text 5 !\n");
+    EXPECT_EQ(shutdowns, 0);
+    PlugIn* a = s->plg_Get("a");
+    ExitCapture plugin_error = capture_Exit([&] { a->Plug(64, 64); });
+    EXPECT_EQ(plugin_error.code, 1);
+    EXPECT_EQ(plugin_error.out, "\n\n-> Error: stream request on value plugin !\n");
+    EXPECT_EQ(shutdowns, 1);
+    plg_Shutdown = nullptr;
 }

@@ -1,0 +1,40 @@
+// Sprite animations, the file side: a sprite picture is a one-channel PNG
+// file opened with dat_OpenFile; an animation file names its pictures,
+// which are opened relative to the current directory. Kept apart from the
+// drawing so that what only reads from memory needs no picture loading.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "dat.h"
+#include "lib_png.h"
+#include "sprite.h"
+
+Sprite* spr_Load(const char* name)
+{
+    PngInfo* info = (PngInfo*)calloc(1, sizeof(PngInfo));
+    if (!info) return NULL;
+    Sprite* s = NULL;
+    FILE* f = dat_OpenFile(name);
+    if (f) {
+        int r = read_PNG(f, info);
+        fclose(f);
+        bool usable = r == 0 && validate_image(info) == 0 && info->channels == 1 &&
+                      info->width <= INT32_MAX && info->height <= INT32_MAX;
+        if (usable) s = spr_Init((int)info->width, (int)info->height);
+        if (s) memcpy(s->pixels, info->pixels, (size_t)s->w * s->h);
+    }
+    free(info->pixels);
+    free(info);
+    remove_all_tempfiles();
+    return s;
+}
+
+Animation* ani_Load(const char* path)
+{
+    FILE* f = fopen(path, "rb");
+    if (!f) return NULL;
+    Animation* anim = ani_Read(f, spr_Load);
+    fclose(f);
+    return anim;
+}
