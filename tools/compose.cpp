@@ -21,7 +21,9 @@
 //       repeats the token. '|' is ignored (bar lines for the eye).
 //   echo NAME TRACK ROWS VOLUME  a copy of TRACK, ROWS later, its notes at
 //       VOLUME (what falls past the pattern's end is dropped)
-//   pattern NAME [from=OTHER] CHANNEL=TRACK ...   '-' leaves a channel empty
+//   pattern NAME [from=OTHER] [tempo=N] CHANNEL=TRACK ...   '-' leaves a
+//       channel empty; tempo=N sets the tempo from the pattern's first row
+//       on (an Fxx effect in the first channel), so phrases can be timed
 //   order NAME NAME*N ...      appends to the order list
 // Every pattern has 64 rows. Samples are computed, noise from a fixed seed,
 // so the same score always gives the same bytes.
@@ -323,6 +325,7 @@ static void add_Pattern(Score& s, std::istringstream& in)
     if (!(in >> name)) fail(s, "pattern needs a name");
     if (s.patterns.count(name)) fail(s, "pattern '" + name + "' defined twice");
     std::vector<std::string> tracks(s.channels.size(), "-");
+    int tempo = 0;
     while (in >> kv) {
         size_t eq = kv.find('=');
         if (eq == std::string::npos) fail(s, "expected CHANNEL=TRACK, got '" + kv + "'");
@@ -330,6 +333,10 @@ static void add_Pattern(Score& s, std::istringstream& in)
         if (k == "from") {
             if (!s.patterns.count(v)) fail(s, "unknown pattern '" + v + "'");
             tracks = s.patterns[v];
+            continue;
+        }
+        if (k == "tempo") {
+            tempo = to_Int(s, v, 32, 255);
             continue;
         }
         if (v != "-" && !s.tracks.count(v)) fail(s, "unknown track '" + v + "'");
@@ -341,6 +348,10 @@ static void add_Pattern(Score& s, std::istringstream& in)
     for (size_t c = 0; c < tracks.size(); c++)
         if (tracks[c] != "-")
             for (int r = 0; r < ROWS; r++) p.cells[r * tracks.size() + c] = s.tracks[tracks[c]][r];
+    if (tempo) {
+        p.cells[0].effect = 0x0F;
+        p.cells[0].param = uint8_t(tempo);
+    }
     s.patterns[name] = tracks;
     s.pattern_index[name] = int(s.song.patterns.size());
     s.song.patterns.push_back(p);

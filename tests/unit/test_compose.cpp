@@ -134,6 +134,7 @@ TEST(Compose, BrokenScoreFailsWithItsLineAndReason)
         {"unknown track", "pattern p a=nope\n", "score:3: unknown track 'nope'"},
         {"echo of an unknown track", "echo e nope 3 20\n", "score:3: unknown track 'nope'"},
         {"unknown kind", "instrument x organ\n", "score:3: unknown instrument kind 'organ'"},
+        {"tempo out of range", "track t kick step 4 : x\npattern p a=t tempo=300\n", "score:4: bad number '300' (32..255)"},
         {"no order list", "track t kick step 4 : x\npattern p a=t\n", "no order list"},
     };
     for (const BrokenScore& c : cases) {

@@ -1,0 +1,231 @@
+// The show's timeline under a fake clock (20 ms a presented frame), scripted
+// keys and a scripted music position: the fades, key pulses, music changes,
+// the end picture, Escape, the title wipe and fade, and the intro's frames.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "morvek.h"
+#include "timeline.h"
+
+namespace {
+
+struct Shown {
+    int scene;    // key of the scene presented; 0 for a frame of the glue itself
+    int shade;
+    int setpal;
+    long ms;      // fake clock when it was presented
+    std::string pulses;   // keys whose plg_KeyMap entry was set meanwhile
+};
+
+long now_ms;
+std::vector<Shown> shown;
+std::vector<float> intro_frames;
+int scene_frames;                         // frames the scenes presented so far
+std::map<int, int> keys;                  // scene frame -> key read after it
+std::function<int(int)> position;         // scene frame -> music position
+
+std::string pulses()
+{
+    std::string s;
+    for (int k = 0; k < 256; k++)
+        if (plg_KeyMap[k]) s += (char)k;
+    return s;
+}
+
+struct FakeOut : Stream {
+    int key;
+    explicit FakeOut(int key) : Stream((PlugIn*)nullptr), key(key) {}
+    Gfx* Plug(int, int) override
+    {
+        shown.push_back({key, plg_Shade, 0, now_ms, pulses()});
+        scene_frames++;
+        now_ms += 20;
+        return nullptr;
+    }
+};
+
+clock_t fake_Clock() { return (clock_t)now_ms; }
+int fake_Blit(Gfx*, GfxPal*, int setpal, int shade)
+{
+    shown.push_back({0, shade, setpal, now_ms, ""});
+    now_ms += 20;
+    return 1;
+}
+int fake_Kbhit()
+{
+    auto k = keys.find(scene_frames);
+    return k == keys.end() ? 0 : k->second;
+}
+int fake_Position() { return position(scene_frames); }
+void fake_Render(float frame) { intro_frames.push_back(frame); }
+void fake_Sleep(unsigned long ms) { now_ms += (long)ms; }
+
+class Timeline : public ::testing::Test {
+protected:
+    std::vector<unsigned char> pixels = std::vector<unsigned char>(640 * 480), picture_pixels;
+    Gfx frame{}, picture{};
+    std::vector<FakeOut*> outs;
+
+    void SetUp() override
+    {
+        now_ms = 1000;
+        shown.clear();
+        intro_frames.clear();
+        scene_frames = 0;
+        keys.clear();
+        position = [](int) { return 0; };
+        plg_Clock = fake_Clock;
+        show_Glue = {fake_Blit, fake_Kbhit, fake_Position, fake_Render, fake_Sleep};
+        for (int k : {'1', '2', '3', '5', '6', '0'}) {
+            outs.push_back(new FakeOut(k));
+            plg_Outputs[k] = outs.back();
+            plg_Freqs[k] = 1.0;
+        }
+        frame.w = 640, frame.h = 480, frame.pixels = pixels.data();
+        picture_pixels.assign(640 * 480, 200);
+        picture.w = 640, picture.h = 480, picture.pixels = picture_pixels.data();
+    }
+    void TearDown() override
+    {
+        for (FakeOut* o : outs) delete o;
+        for (int k = 0; k < 256; k++) plg_Outputs[k] = nullptr, plg_KeyMap[k] = 0;
+        plg_Clock = clock;
+        show_Glue = {};
+    }
+    // Runs the frame loop until Escape after scene frame `frames`.
+    ShowReport run(int frames)
+    {
+        keys[frames] = 27;
+        return show_Run(&frame, &picture, nullptr);
+    }
+    // The scene and shade of each scene frame from `from` on, as "1:0 1:-10 ...".
+    static std::string scenes(size_t from, size_t n)
+    {
+        std::string s;
+        for (size_t i = from; i < from + n && i < shown.size(); i++)
+            s += std::string(1, (char)shown[i].scene) + ":" + std::to_string(shown[i].shade) + " ";
+        return s;
+    }
+};
+
+TEST_F(Timeline, AChangeFadesOutSevenFramesAndInSeven)
+{
+    keys[3] = '5';   // read after frame 2 (the first scene's opening frame is frame 0)
+    ShowReport r = run(25);
+    EXPECT_EQ(scenes(2, 18), "1:0 1:-10 1:-20 1:-30 1:-40 1:-50 1:-60 1:-70 5:-54 5:-44 5:-34 5:-24 5:-14 5:-4 "
+                             "5:0 5:0 5:0 5:0 ");
+    EXPECT_EQ(r.frames, 24);   // the first scene's opening frame is not counted
+    EXPECT_DOUBLE_EQ(r.seconds, 25 * 0.020);
+}
+
+TEST_F(Timeline, ChangesDuringFadesRetargetOrJumpToFullBrightness)
+{
+    keys[3] = '5';
+    keys[6] = '6';    // during the fade-out: starts again from 0 towards '6'
+    keys[17] = '2';   // during the fade-in of '6', at -24: jumps to 0 first
+    run(30);
+    EXPECT_EQ(scenes(3, 10), "1:-10 1:-20 1:-30 1:-10 1:-20 1:-30 1:-40 1:-50 1:-60 1:-70 ");
+    EXPECT_EQ(scenes(13, 6), "6:-54 6:-44 6:-34 6:-24 6:-10 6:-20 ");
+}
+
+TEST_F(Timeline, KeysPulseForOneFrame)
+{
+    keys[2] = '1';         // the scene on screen: a pulse only
+    keys[4] = 'A';         // no scene: a pulse only
+    keys[6] = 256 + '3';   // taken modulo 256
+    run(20);
+    EXPECT_EQ(scenes(2, 4), "1:0 1:0 1:0 1:0 ");
+    EXPECT_EQ(shown[2].pulses, "1");
+    EXPECT_EQ(shown[3].pulses, "");
+    EXPECT_EQ(shown[4].pulses, "A");
+    EXPECT_EQ(shown[5].pulses, "");
+    EXPECT_EQ(shown[6].pulses, "3");
+    EXPECT_EQ(shown[6].shade, -10);
+    EXPECT_EQ(shown[12].scene, '1');
+    EXPECT_EQ(shown[13].scene, '3');
+}
+
+TEST_F(Timeline, TheMusicMovesOnAndOverridesKeys)
+{
+    // '5' before 2982544 changes to '5'; after it, a key is overridden by
+    // the change to '2' in the same frame.
+    keys[2] = '5';
+    position = [](int) { return 2982544; };
+    run(20);
+    EXPECT_EQ(shown[8].scene, '1');
+    EXPECT_EQ(shown[9].scene, '5');
+    SetUp();
+    keys[2] = '5';
+    position = [](int) { return 2982545; };
+    run(20);
+    EXPECT_EQ(shown[2].shade, -10);   // the change from the first position read on
+    EXPECT_EQ(shown[9].scene, '2');
+    EXPECT_EQ(shown[19].scene, '2');  // '5' never comes
+}
+
+TEST_F(Timeline, MusicEndingEarlyRunsOnAndPastTheEndShowsTheEndPicture)
+{
+    position = [](int) { return 16000000; };   // the music has stopped short of the end
+    ShowReport r = run(300);
+    EXPECT_EQ(r.frames, 299);
+    SetUp();
+    position = [](int n) { return n < 40 ? 0 : 17000001; };
+    keys[100] = 27;
+    r = show_Run(&frame, &picture, nullptr);
+    EXPECT_EQ(r.frames, 39);
+    // the end picture: closing wipe at 50 rows a second from 460, no palette
+    size_t end = 40;
+    ASSERT_GT(shown.size(), end);
+    for (size_t i = end; i < shown.size(); i++) EXPECT_EQ(shown[i].setpal, 0);
+    EXPECT_EQ(shown[end].scene, 0);
+    EXPECT_NEAR((shown.back().ms - shown[end].ms) * 0.001, 9.2, 0.03);
+    // closed: every row darkened past the picture's 200
+    for (int row : {0, 229, 230, 479}) EXPECT_EQ(pixels[row * 640], 0) << "row " << row;
+}
+
+TEST_F(Timeline, TitleOpensFromTheMiddleHoldsAndFadesToBlack)
+{
+    title_Show(1, &picture, &frame, nullptr);
+    ASSERT_GT(shown.size(), 2u);
+    EXPECT_EQ(shown[0].setpal, 1);
+    EXPECT_EQ(shown[1].setpal, 0);
+    // wipe frames then fade frames (palette reloaded, shade falling)
+    size_t fade = 1;
+    while (fade < shown.size() && shown[fade].setpal == 0) fade++;
+    EXPECT_NEAR((shown[fade - 1].ms - shown[0].ms) * 0.001, 9.2, 0.03);
+    EXPECT_NEAR((shown[fade].ms - shown[fade - 1].ms) * 0.001, 4.0, 0.03);
+    for (size_t i = fade; i < shown.size(); i++) {
+        double t = (shown[i].ms - shown[fade].ms) * 0.001;
+        EXPECT_EQ(shown[i].shade, -(int)(shown[i].ms - shown[fade].ms) / 50) << "t " << t;
+    }
+    EXPECT_LE(shown.back().shade, -64);
+    EXPECT_GT(shown[shown.size() - 2].shade, -64);
+    EXPECT_NEAR((shown.back().ms - shown[fade].ms) * 0.001, 3.2, 0.03);
+}
+
+TEST_F(Timeline, FirstWipeFrameDarkensByDistanceFromTheLimits)
+{
+    picture_pixels.assign(640 * 480, 255);
+    // the first frame: limits 460 and 0, so row r above the middle is
+    // darkened by 460 - r and row r below it by r, at most by 255
+    show_Glue.blit = [](Gfx* g, GfxPal*, int, int) {
+        static const int rows[][2] = {{0, 0}, {205, 0}, {229, 24}, {230, 25}, {300, 0}, {479, 0}};
+        if (shown.empty())
+            for (auto& r : rows) EXPECT_EQ(g->pixels[r[0] * 640 + 5], r[1]) << "row " << r[0];
+        return fake_Blit(g, nullptr, 0, 0);
+    };
+    title_Show(1, &picture, &frame, nullptr);
+}
+
+TEST_F(Timeline, IntroPlaysTenSecondsAtTenFramesASecond)
+{
+    show_Intro(&frame, nullptr);
+    ASSERT_EQ(intro_frames.size(), 500u);   // 20 ms a frame
+    for (size_t i = 0; i < intro_frames.size(); i++) EXPECT_FLOAT_EQ(intro_frames[i], i * 0.2f);
+}
+
+}  // namespace
