@@ -6,6 +6,12 @@
 #include "pull.h"
 #include "video.h"
 
+#include <vector>
+
+// A screen's palette lives until the program ends, past the scene that
+// loaded it; the list (never destroyed) keeps every one reachable until then.
+static std::vector<GfxPal*>& palettes = *new std::vector<GfxPal*>;
+
 Screen::Screen(Script* s, PlugIn* next) : Stream(s, next), in(nullptr), pal(nullptr)
 {
     plg_Trace(s);
@@ -19,6 +25,7 @@ Screen::Screen(Script* s, PlugIn* next) : Stream(s, next), in(nullptr), pal(null
     if (xres < 1 || yres < 1) Error("screen size must be at least 1x1");
     if (!s->str_Given(" pal=")) Script::Error("screen '%s': parameter pal= is compulsory", s->label);
     pal = pal_Load(s->str_Parse(" pal="));
+    palettes.push_back(pal);
     plg_Printf("-> (%dx%d)\n", xres, yres);
     in = s->plg_Parse(" in=");
 }

@@ -43,7 +43,7 @@ struct Answers : Value {
     float Plug() override { return list[asked++ % list.size()]; }
 };
 
-inline void press(std::initializer_list<int> keys)
+inline void press(const std::vector<int>& keys)
 {
     memset(plg_KeyMap, 0, sizeof plg_KeyMap);
     for (int k : keys) plg_KeyMap[k] = 1;

@@ -69,7 +69,7 @@ TEST_F(Switches, ConstructionErrors)
 }
 
 struct Frame {
-    std::initializer_list<int> keys;
+    std::vector<int> keys;
     float time;
     int want;   // the entry chosen, counted from 1
 };
@@ -127,7 +127,7 @@ TEST_F(Switches, ForkAnswersWithTheChosenStream)
     Gfx* images[3];
     for (int i = 0; i < 3; i++) images[i] = plg_Stream(f->streams[i], 16, 8);
     struct Step {
-        std::initializer_list<int> keys;
+        std::vector<int> keys;
         int want;
     } steps[] = {{{}, 0}, {{'P'}, 2}, {{'N'}, 0}, {{'N'}, 1}, {{' '}, 0}};
     for (const Step& s : steps) {

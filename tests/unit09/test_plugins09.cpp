@@ -132,7 +132,7 @@ TEST_F(Plugins09, KeyMovesOneStepPerPressAndSpaceReturnsToStart)
     compile("k:key(inc='A',dec=90,min=0,max=3,start=1,step=0.5);");
     PlugIn* key = chain->plg_Get("k");
     struct Frame {
-        std::initializer_list<int> keys;
+        std::vector<int> keys;
         float want;
     } frames[] = {
         {{'A'}, 1.5f}, {{}, 1.5f}, {{'A'}, 2.0f}, {{'A', 'Z'}, 2.0f}, {{'Z'}, 1.5f},

@@ -62,7 +62,7 @@ TEST_F(Scene09, EveryKeywordRunsFrameByFrame)
     Fork* f = (Fork*)chain->plg_Get("f");
     Key* lvl = (Key*)chain->plg_Get("lvl");
     struct Step {
-        std::initializer_list<int> keys;
+        std::vector<int> keys;
         int shade;
         int fork;     // the entry the fork answers with afterwards
         float level;  // the mirror's level
