@@ -1,12 +1,16 @@
 // Fuzz target: a BSP world file of arbitrary bytes, loaded from a data pack
 // beside one lightmap, and when accepted drawn into a small frame from a
-// fixed camera, so garbage planes and vertices reach the rasteriser too.
+// fixed camera, so garbage planes and vertices reach the rasteriser too. A
+// polygon that exhausts the clip arena takes the engine's fatal exit, which
+// returns here through plg_ExitHook.
 #include <zlib.h>
 
+#include <csetjmp>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "fatal.h"
 #include "pack_member.h"
 #include "view.h"
 
@@ -45,13 +49,10 @@ static std::string lightmap()
     return png;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+static std::jmp_buf back;
+
+static void draw_World(World* w)
 {
-    static const std::string map = lightmap();
-    fuzz_Pack({{"w.bsp", std::string((const char*)data, size)}, {"map0000.png", map}});
-    actual_id = 0;
-    World* w = load_World("w.bsp");
-    if (!w) return 0;
     static std::vector<unsigned char> frame(64 * 48);
     float eye[3] = {w->eye[0], w->eye[1], w->eye[2]}, target[3] = {eye[0] + 1, eye[1] + 0.25f, eye[2] + 2};
     if (create_Camera(&w->worldToCamera, &w->cameraToWorld, eye, target)) {
@@ -62,6 +63,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         raster_Update(32, -32);
         traverse_bsp(w, w->root);
     }
-    free_World(w);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string map = lightmap();
+    static World* w;   // static: still valid after the jump back
+    fuzz_Pack({{"w.bsp", std::string((const char*)data, size)}, {"map0000.png", map}});
+    actual_id = 0;
+    w = nullptr;
+    plg_ExitHook = [](int) { std::longjmp(back, 1); };
+    if (setjmp(back) == 0) {
+        w = load_World("w.bsp");
+        if (w) draw_World(w);
+    }
+    plg_ExitHook = nullptr;
+    if (w) free_World(w);
     return 0;
 }
