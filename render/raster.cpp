@@ -5,6 +5,7 @@
 // split into left and right 16.16 edges and filled row by row.
 #include "raster.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +26,7 @@ int led_num, red_num;
 
 // Cells and vertices made while clipping one polygon. Allocations are
 // rounded up to 8 bytes so cells stay aligned.
-alignas(16) static unsigned char raster_Memory[1024];
+alignas(16) static unsigned char raster_Memory[raster_ArenaBytes];
 static unsigned char* raster_MemNext = raster_Memory;
 static unsigned char* const raster_MemEnd = raster_Memory + sizeof raster_Memory;
 static RasterEdge led_buf[10], red_buf[10];
@@ -135,6 +136,20 @@ static RasterCell* new_Cell(RasterVertex* v)
     return c;
 }
 
+// A point of the edge a-b lies on the side of a plane where both a and b
+// lie. Its rounded position can say otherwise when the plane passes close
+// by, or when one end is far away (then the rounding is large); the clipped
+// polygon would then cross a later plane more than twice and grow without
+// bound. Such a distance is moved onto the plane, or just outside it, so
+// every plane adds at most one cell and a clipped triangle fits the arena.
+static void keep_Side(RasterVertex* v, const RasterVertex* a, const RasterVertex* b)
+{
+    for (int i = 0; i < 4; i++) {
+        bool in = a->d[i] >= 0;
+        if (in == (b->d[i] >= 0) && in != (v->d[i] >= 0)) v->d[i] = in ? 0.0f : -FLT_MIN;
+    }
+}
+
 RasterCell* raster_ClipEdge(RasterCell* a, RasterCell* b, float t)
 {
     const RasterVertex* va = a->vertex;
@@ -147,6 +162,7 @@ RasterCell* raster_ClipEdge(RasterCell* a, RasterCell* b, float t)
     v->u = va->u + t * (vb->u - va->u);
     v->v = va->v + t * (vb->v - va->v);
     raster_LocatePoint(v);
+    keep_Side(v, va, vb);
     return new_Cell(v);
 }
 

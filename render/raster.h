@@ -53,6 +53,20 @@ RasterCell* raster_ClipPolygon(RasterCell* list, int plane);   // null when unde
 RasterCell* raster_Visibility(RasterCell* list);         // clipped and projected, or null
 int raster_CreateEdges(RasterCell* list);                // 0 when no pixel row is covered
 
+// The clip arena holds the cells and vertices that clipping one polygon
+// makes; a polygon must need fewer bytes than it has. Each plane adds at
+// most one corner to a polygon that it crosses at most twice (a triangle,
+// and every polygon clipped from one): a cell per corner kept and two new
+// vertices with their cells, allocations rounded up to 8 bytes.
+const int raster_ArenaBytes = 1024;
+constexpr int raster_ClipBytes(int corners)
+{
+    const int cell = (sizeof(RasterCell) + 7) & ~7, vertex = (sizeof(RasterVertex) + 7) & ~7;
+    int bytes = 0;
+    for (int plane = 0; plane < 4; plane++) bytes += (corners + plane + 1) * cell + 2 * vertex;
+    return bytes;
+}
+
 // Pieces of the functions above, callable on their own.
 void raster_ResetArena();    // drops the cells and vertices made for the previous polygon
 void* raster_Alloc(int n);   // from the clip arena; a polygon that exhausts it ends the program

@@ -285,6 +285,10 @@ void polygon_Vertices(BspPolygon* p, RasterVertex* v)
     }
 }
 
+// Every polygon of a world is a triangle, so no world that loads can end the
+// show by exhausting the clip arena while it is drawn.
+static_assert(raster_ClipBytes(3) < raster_ArenaBytes, "a clipped triangle must fit the clip arena");
+
 void draw_polygon(BspPolygon* p)
 {
     static RasterVertex v[3];

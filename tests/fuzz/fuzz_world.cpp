@@ -1,12 +1,14 @@
 // Fuzz target: a BSP world file of arbitrary bytes, loaded from a data pack
 // beside one lightmap, and when accepted drawn into a small frame from a
-// fixed camera, so garbage planes and vertices reach the rasteriser too. A
-// polygon that exhausts the clip arena takes the engine's fatal exit, which
-// returns here through plg_ExitHook.
+// fixed camera, so garbage planes and vertices reach the rasteriser too.
+// A fatal exit while loading returns here through plg_ExitHook; one while
+// drawing a world that loaded (the clip arena exhausted) is a crash, since
+// no world that loads may end the show.
 #include <zlib.h>
 
 #include <csetjmp>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     plg_ExitHook = [](int) { std::longjmp(back, 1); };
     if (setjmp(back) == 0) {
         w = load_World("w.bsp");
+        plg_ExitHook = [](int) { abort(); };
         if (w) draw_World(w);
     }
     plg_ExitHook = nullptr;

@@ -315,6 +315,27 @@ TEST_F(Raster, TriangleCutByAllFourPlanesFitsTheArena)
     EXPECT_EQ(frame[1 * 320 + 100], 7) << "rows above sy 1.1 stay";
 }
 
+// A triangle with one vertex at z = -2e31, seen as the world fuzzer saw it.
+// Rounding put the intersection of the long edge with p0 at z = 0 instead of
+// near -4, and without care the polygon then crossed p1, p2 and p3 twice
+// each, growing 4 -> 6 -> 8 -> 10 cells until the arena ran out. A new
+// vertex lies on the side of each plane where both ends of its edge lie, so
+// every plane adds at most one cell: at most 7 for a triangle.
+TEST_F(Raster, RoundingKeepsAClippedTriangleConvex)
+{
+    std::vector<unsigned char> small(64 * 48);
+    float eye[3] = {2, 0.65234375f, -3}, target[3] = {3, 0.90234375f, -1};
+    ASSERT_TRUE(create_Camera(&w, &c, eye, target));
+    invert_Matrix(&c, &w);
+    ASSERT_EQ(raster_Init(small.data(), 64, 48, &w, &c), 0);
+    raster_SetFOV(32, -32);
+    raster_Update(32, -32);
+    const float far[3][3] = {{4, 3, -4}, {4, 0, 4.5917748e-38f}, {-4, 0, -2.0282410e31f}};
+    RasterCell* l = raster_Visibility(triangle(far));
+    ASSERT_TRUE(l);
+    EXPECT_LE(count(l), 7);
+}
+
 TEST_F(Raster, PolygonBeyondTheArenaEndsTheProgram)
 {
     // 64 vertices on a circle crossing the right edge: more cells than 1024 bytes hold.

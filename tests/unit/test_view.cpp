@@ -334,6 +334,59 @@ TEST_F(SceneView, BuiltWorldRendersAlongItsPath)
     }
 }
 
+// One triangle in a world of one node, lit by map0000.png.
+static std::string triangle_World(const float xyz[9])
+{
+    WorldBytes w;
+    w.header(std::vector<float>(xyz, xyz + 9));
+    const float plane[4] = {0, 0, -1, 10};
+    const int corners[9] = {1, 1, 0, 8, 1, 1, 1, 8, 2};
+    w.polygon(0, 16, 16, plane, corners);
+    w.children(false, false);
+    return str(w.b);
+}
+
+// A camera from eye to target for frames 10..20.
+static std::string camera_Towards(const float eye[3], const float target[3])
+{
+    KeyBytes k;
+    k.header(10, 20, 1);
+    k.track("");
+    k.key(eye[0], eye[1], eye[2], 0, 100);
+    k.end();
+    k.key(target[0], target[1], target[2], 0, 100);
+    k.end();
+    return str(k.b);
+}
+
+// Clipping a world triangle fits the rasteriser's arena, even where float
+// rounding would otherwise grow it: a world that loads draws without ending
+// the show. At the limit: a triangle cut by all four planes (7 cells).
+TEST_F(SceneView, ClippedWorldTrianglesFitTheArena)
+{
+    EXPECT_EQ(raster_ClipBytes(3), 22 * 16 + 8 * 64) << "22 cells and 8 new vertices at most";
+    EXPECT_LT(raster_ClipBytes(3), raster_ArenaBytes);
+    const float around[9] = {-1000, -1000, 10, 1000, -1000, 10, 0, 1000, 10};
+    const float origin[3] = {0, 0, 0}, ahead[3] = {0, 0, 10};
+    pack({{"w.bsp", triangle_World(around)}, {"k.key", camera_Towards(origin, ahead)},
+          {"map0000.png", grey_Png(16, 16, 100)}});
+    ASSERT_EQ(init_Scene(0, "w.bsp", "k.key"), 1);
+    std::fill(frame.begin(), frame.end(), 1);
+    run_Scene(0, 15, 160, -160, frame.data(), 160, 100);
+    for (int y = 2; y < 100; y++)
+        for (int x = 2; x < 160; x++) ASSERT_EQ(frame[y * 160 + x], 100) << x << "," << y;
+
+    // The world fuzzer's triangle: one vertex at z = -2e31.
+    const float far[9] = {-4, 0, -2.0282410e31f, 4, 0, 4.5917748e-38f, 4, 3, -4};
+    const float eye[3] = {2, 0.65234375f, -3}, target[3] = {3, 0.90234375f, -1};
+    pack({{"w.bsp", triangle_World(far)}, {"k.key", camera_Towards(eye, target)},
+          {"map0000.png", grey_Png(16, 16, 100)}});
+    ASSERT_EQ(init_Scene(0, "w.bsp", "k.key"), 1);
+    std::vector<unsigned char> small(64 * 48, 1);
+    run_Scene(0, 15, 32, -32, small.data(), 64, 48);
+    EXPECT_NE(std::count(small.begin(), small.end(), 100), 0) << "drawn";
+}
+
 TEST_F(SceneView, TinyTargetsStayInside)
 {
     pack(stacked_Pack(stacked_World(), still_Camera()));
