@@ -70,6 +70,20 @@ uint32_t png_ReadData(uint8_t* dst, uint32_t n);   // up to n bytes of the curre
 int png_ReadCrc();                                  // 0 or -4
 int png_ReadChunkHeader();                          // 0, -4 or -6
 
+// The eight in-memory slots in which decoded rows (or an inflated text)
+// wait. Create, create-with-size and rewind refuse a slot number above 7
+// with -1 and return 0; write and read refuse it too (-1, 0 bytes).
+typedef unsigned TempSlot;   // a slot number, 0..7
+int create_tempfile(TempSlot i);             // empty, limited to the program's slot size
+int o_tempfile(TempSlot i, uint32_t size);   // empty, limited to size - 2048 (0 below that)
+int open_tempfile(TempSlot i);               // rewinds to the start
+int write_tempfile(TempSlot i, const uint8_t* src, uint32_t n);   // at the position: 0, -6 past the limit or -3
+uint32_t read_tempfile(TempSlot i, uint8_t* dst, uint32_t n);     // min(n, length - position) bytes
+
+void print_warning(int code);              // counts png_Warnings; never an error
+void error_exit(int code);                 // does nothing
+void Assert(const char* file, int line);   // prints "ASSERTION FAILURE: Line %d of file \"%s\".\n"
+
 // Image-data layer, called from the chunk dispatch.
 int decode_IDAT();
 int decode_text();

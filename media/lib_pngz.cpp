@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -37,31 +38,53 @@ static const int interlace_pattern[8][8] = {
 };
 static const char* const keyword_table[5] = {"Author", "Copyright", "Software", "Source", "Title"};
 
-static void print_warning(int)
+void print_warning(int)
 {
     png_Warnings++;
 }
 
+void error_exit(int) {}
+
+void Assert(const char* file, int line)
+{
+    printf("ASSERTION FAILURE: Line %d of file \"%s\".\n", line, file);
+}
+
 // ---- slots
 
-// The slot's buffer is allocated as data arrives, so a small picture does not
+// A slot's buffer is allocated as data arrives, so a small picture does not
 // pay for the whole capacity; the limit is the capacity all the same.
-static void create_tempfile(unsigned i)
+static int make_slot(TempSlot i, uint32_t limit)
 {
+    if (i >= SLOTS) return -1;
     free(temp_buf[i]);
     temp_buf[i] = nullptr;
     temp_pos[i] = temp_len[i] = temp_cap[i] = 0;
-    temp_max[i] = png_Program.slot_size;
+    temp_max[i] = limit;
+    return 0;
 }
 
-static void open_tempfile(unsigned i)
+int create_tempfile(TempSlot i)
 {
+    return make_slot(i, png_Program.slot_size);
+}
+
+// A size below 2048 leaves no room at all rather than a limit that wraps.
+int o_tempfile(TempSlot i, uint32_t size)
+{
+    return make_slot(i, size > 2048 ? size - 2048 : 0);
+}
+
+int open_tempfile(TempSlot i)
+{
+    if (i >= SLOTS) return -1;
     temp_pos[i] = 0;
+    return 0;
 }
 
 // Room for n more bytes at the slot's position: 0, -6 when they would pass
 // its limit, or -3.
-static int reserve_tempfile(unsigned i, uint32_t n, uint8_t** room)
+static int reserve_tempfile(TempSlot i, uint32_t n, uint8_t** room)
 {
     if (n > temp_max[i] - temp_pos[i]) return PNG_FORMAT;
     uint32_t need = temp_pos[i] + n;
@@ -79,16 +102,18 @@ static int reserve_tempfile(unsigned i, uint32_t n, uint8_t** room)
     return 0;
 }
 
-static int write_tempfile(unsigned i, const uint8_t* src, uint32_t n)
+int write_tempfile(TempSlot i, const uint8_t* src, uint32_t n)
 {
+    if (i >= SLOTS) return -1;
     uint8_t* p;
     int r = n ? reserve_tempfile(i, n, &p) : 0;
     if (!r && n) memcpy(p, src, n);
     return r;
 }
 
-static uint32_t read_tempfile(unsigned i, uint8_t* dst, uint32_t n)
+uint32_t read_tempfile(TempSlot i, uint8_t* dst, uint32_t n)
 {
+    if (i >= SLOTS) return 0;
     uint32_t left = temp_len[i] - temp_pos[i];
     if (n > left) n = left;
     if (!n) return 0;
@@ -295,10 +320,13 @@ static void next_pass()
     memset(ps.prev_row, 0, ps.row_size);
 }
 
-// The row is complete: store it, then move to the next row or pass.
-static int write_row()
+// n more bytes of the current row are unfiltered. Once the row is complete
+// it is stored, and the writer moves on to the next row or pass.
+static int write_byte(uint32_t n)
 {
     const PngInfo* in = ps.info;
+    ps.column += n;
+    if (ps.column < ps.row_size) return 0;
     int r = in->bit_depth < 8 ? unpack_row() : write_tempfile(ps.pass, ps.cur_row, ps.row_size);
     if (r) return r;
     ps.filter = 255;
@@ -339,11 +367,8 @@ static int flush_window(uint32_t n)
         unfilter(p, k);
         p += k;
         n -= k;
-        ps.column += k;
-        if (ps.column >= ps.row_size) {
-            int r = write_row();
-            if (r) return r;
-        }
+        int r = write_byte(k);
+        if (r) return r;
     }
     return 0;
 }

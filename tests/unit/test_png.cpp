@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -599,6 +600,63 @@ TEST_F(Png, LargerSlotsOfVersion09)
 }
 
 // ---- damaged input
+
+// The slot operations on their own: slot numbers above 7 are refused, a read
+// gives min(n, length - position) bytes, a rewind reads again from the start,
+// and each kind of create sets its limit.
+TEST_F(Png, SlotOperations)
+{
+    uint8_t data[10], out[16];
+    for (int i = 0; i < 10; i++) data[i] = (uint8_t)(i + 1);
+    for (TempSlot i : {8u, 9u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(create_tempfile(i), -1);
+        EXPECT_EQ(o_tempfile(i, 4096), -1);
+        EXPECT_EQ(open_tempfile(i), -1);
+        EXPECT_EQ(write_tempfile(i, data, 1), -1);
+        EXPECT_EQ(read_tempfile(i, out, 1), 0u);
+    }
+
+    ASSERT_EQ(create_tempfile(7), 0);
+    ASSERT_EQ(write_tempfile(7, data, 10), 0);
+    EXPECT_EQ(read_tempfile(7, out, 4), 0u) << "the position is at the end after writing";
+    ASSERT_EQ(open_tempfile(7), 0);
+    EXPECT_EQ(read_tempfile(7, out, 4), 4u);
+    EXPECT_EQ(Bytes(out, out + 4), Bytes(data, data + 4));
+    EXPECT_EQ(read_tempfile(7, out, 16), 6u) << "min(16, 10 - 4)";
+    EXPECT_EQ(Bytes(out, out + 6), Bytes(data + 4, data + 10));
+    EXPECT_EQ(read_tempfile(7, out, 16), 0u);
+
+    struct Limit {
+        const char* name;
+        int (*create)();
+        uint32_t room;
+    };
+    const Limit limits[] = {
+        {"o_tempfile: size - 2048", [] { return o_tempfile(3, 2048 + 100); }, 100},
+        {"o_tempfile below 2048: no room", [] { return o_tempfile(3, 1000); }, 0},
+        {"create_tempfile: version 0.7 slot size", [] { png_Program.slot_size = 409600; return create_tempfile(3); }, 409600},
+        {"create_tempfile: version 0.9 slot size", [] { png_Program.slot_size = 1048576; return create_tempfile(3); }, 1048576},
+    };
+    for (const Limit& l : limits) {
+        SCOPED_TRACE(l.name);
+        ASSERT_EQ(l.create(), 0);
+        Bytes fill(l.room, 7);
+        EXPECT_EQ(write_tempfile(3, fill.data(), l.room), 0);
+        EXPECT_EQ(write_tempfile(3, data, 1), -6);
+        ASSERT_EQ(open_tempfile(3), 0);
+        EXPECT_EQ(read_tempfile(3, out, 16), std::min<uint32_t>(l.room, 16));
+    }
+    remove_all_tempfiles();
+}
+
+// Nothing in the reader calls Assert; it only prints its line.
+TEST(PngHooks, AssertPrintsLineAndFile)
+{
+    testing::internal::CaptureStdout();
+    Assert("lib_pngz.c", 1234);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ASSERTION FAILURE: Line 1234 of file \"lib_pngz.c\".\n");
+}
 
 TEST_F(Png, EveryTruncationGivesACode)
 {
