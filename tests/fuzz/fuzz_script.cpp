@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "fatal.h"
 #include "morvek.h"
@@ -29,6 +30,27 @@ extern "C" const char* __asan_default_options()
     // A fatal exit leaves the plug-ins being built unreachable (they cannot
     // be deleted half-built), so leaks are expected and not reported.
     return "allocator_may_return_null=1:max_allocation_size_mb=64:detect_leaks=0";
+}
+
+// Options added to the command line, so every run of the target has them:
+// - libFuzzer runs an input again, looking for leaks, whenever it allocated
+//   more than it freed. After a fatal exit that is nearly every input, and
+//   the leak report is off (above), so the second run only cost time.
+// - Inputs differ in cost by a factor of a hundred (a feedback cycle that
+//   pulls a full texture at every level of the request depth, against a
+//   script that stops at its first line); the fuzzer spends less of its
+//   time mutating the slow ones.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static std::vector<char*> args(*argv, *argv + *argc);
+    static char no_leak_runs[] = "-detect_leaks=0";
+    static char favour_fast[] = "-entropic_scale_per_exec_time=1";
+    args.push_back(no_leak_runs);
+    args.push_back(favour_fast);
+    args.push_back(nullptr);
+    *argc = (int)args.size() - 1;
+    *argv = args.data();
+    return 0;
 }
 
 static const char* const kSections[] = {"morvek.plg", "intro.plg",   "komin3d.plg", "schody.plg",
@@ -45,6 +67,10 @@ static void return_ToFuzzer(int)
 
 static void setup()
 {
+    // A Screen inside a graph opens the console when it presents; without a
+    // display the console library would end the process. SDL's dummy
+    // driver gives it a console that shows nothing.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
     char dir[] = "/tmp/fuzz-script-XXXXXX";
     if (!mkdtemp(dir) || chdir(dir) != 0) abort();
     script_fd = memfd_create("ralvento.plg", 0);
