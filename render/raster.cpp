@@ -139,9 +139,10 @@ static RasterCell* new_Cell(RasterVertex* v)
 // A point of the edge a-b lies on the side of a plane where both a and b
 // lie. Its rounded position can say otherwise when the plane passes close
 // by, or when one end is far away (then the rounding is large); the clipped
-// polygon would then cross a later plane more than twice and grow without
-// bound. Such a distance is moved onto the plane, or just outside it, so
-// every plane adds at most one cell and a clipped triangle fits the arena.
+// polygon would then cross a later plane four times and gain two corners
+// there, and a few such planes exhaust the arena. Such a distance is moved
+// onto the plane, or just outside it, so every plane adds at most one corner
+// and a clipped triangle fits the arena.
 static void keep_Side(RasterVertex* v, const RasterVertex* a, const RasterVertex* b)
 {
     for (int i = 0; i < 4; i++) {
