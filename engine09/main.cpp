@@ -19,20 +19,6 @@
 #include "timeline.h"
 #include "video.h"
 
-// The scenes in the order they are compiled; each folder name is taken from
-// the one before, so the folders lie side by side in the base folder.
-static const struct {
-    const char* folder;
-    const char* file;
-    int key;
-    double speed;
-} kScenes[] = {
-    {"02", "scene02.plg", '1', 0.8},    {"../03", "scene03.plg", '2', 0.8}, {"../06", "scene06.plg", '3', 1.0},
-    {"../07", "scene07.plg", '4', 0.8}, {"../08", "scene08.plg", '5', 0.8}, {"../09", "scene09.plg", '6', 1.0},
-    {"../10", "scene10.plg", '7', 0.8}, {"../11", "scene11.plg", '8', 1.0}, {"../13", "scene13.plg", '9', 1.0},
-    {"../14", "scene14.plg", '0', 0.8}, {"../17", "scene17.plg", 'T', 0.8},
-};
-
 static const int kTexture = 256;   // the intro scene's textures are 256 x 256
 
 // The music and the console: what a fatal exit closes before its message.
@@ -72,7 +58,7 @@ static Gfx* load_Texture(const char* name)
 
 static void compile_Scenes()
 {
-    for (const auto& scene : kScenes) {
+    for (const ShowScene& scene : show_Scenes) {
         printf(" -> plg_Compile(%s);\n", scene.file);
         fflush(stdout);
         _chdir(scene.folder);
