@@ -5,6 +5,7 @@
 // 8-bit one-channel PNGs of palette indices; every picture, palette and
 // sprite path is computed from a formula, so the same tool writes the same
 // bytes every time.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -219,7 +220,12 @@ static void write_Scenes(const std::string& out)
         bool joint = (x % 32) < 3 || (y % 24) < 3;
         return joint ? 20 : 140 + 30 * sin(x / 5.0) * sin(y / 7.0);
     }));
-    save(out + "/09/blob.png", paint(128, 128, [](int x, int y) { return 255 * exp(-pow(ring_Dist(x, y, 64, 64) / 40, 2)); }));
+    // The light: a soft spot that fades into the ambient level at its edges,
+    // so the square it is pasted as does not show.
+    save(out + "/09/ambient.png", paint(320, 240, [](int, int) { return 70; }));
+    save(out + "/09/blob.png", paint(160, 160, [](int x, int y) {
+        return std::max(70.0, 255 * exp(-pow(ring_Dist(x, y, 79.5, 79.5) / 50, 2)));
+    }));
     save_Palette(out + "/09/scene09.pal", {{0, 0, 0, 0}, {80, 20, 8, 2}, {160, 50, 30, 10}, {220, 63, 52, 30}, {255, 63, 63, 55}});
 
     // 10: sprites leaving trails that fade out.
@@ -228,9 +234,11 @@ static void write_Scenes(const std::string& out)
 
     // 11: a mirrored sea in turns, a gem travelling over it.
     save(out + "/11/waves.png", tiled_Plasma(256, 256, 4, 3, 2, 40, 230));
-    save(out + "/11/gem.png", paint(64, 64, [](int x, int y) {
+    save(out + "/11/gem.png", paint(64, 64, [](int x, int y) {   // a jewel in a bevelled frame
+        if (x < 4 || y < 4) return 230.0;
+        if (x > 59 || y > 59) return 120.0;
         double d = fabs(x - 31.5) + fabs(y - 31.5);
-        return d < 30 ? 255 - 3 * d : 10;
+        return d < 26 ? 255 - 3 * d : 70.0;
     }));
     save_Palette(out + "/11/scene11.pal", {{0, 0, 5, 10}, {100, 0, 30, 40}, {200, 20, 60, 63}, {230, 63, 63, 20}, {255, 63, 40, 63}});
 

@@ -298,8 +298,8 @@ TEST_F(VendrilukShow, SceneNineLensAnswersL)
     std::vector<uint8_t> plain = frame(r, 3.0);
     std::vector<uint8_t> negative = frame(r, 3.0, {'L'});
     EXPECT_EQ(glass->sw.current, 1);
-    EXPECT_GT(changed_Share(plain, negative), 0.02) << "the 64 x 64 lens changes";
-    EXPECT_LT(changed_Share(plain, negative), 64.0 * 64 / (320 * 240) + 0.001) << "only the lens changes";
+    EXPECT_GT(changed_Share(plain, negative), 0.02) << "the 96 x 96 lens changes";
+    EXPECT_LT(changed_Share(plain, negative), 96.0 * 96 / (320 * 240) + 0.001) << "only the lens changes";
     frame(r, 3.0, {' '});
     EXPECT_EQ(glass->sw.current, 0);
     EXPECT_EQ(frame(r, 3.0), plain);
