@@ -181,7 +181,12 @@ static void write_End(const std::string& dir)
 
 static void write_Scenes(const std::string& out)
 {
-    // 02: kaleidoscope feedback. A flat picture to darken by, cold palette.
+    // 02: a feedback tunnel. Walls of tiles (a quarter of the screen, which
+    // the mirror repeats), a flat picture to darken by, a cold palette.
+    save(out + "/02/tiles.png", paint(160, 120, [](int x, int y) {
+        bool seam = x % 40 < 2 || y % 30 < 2;
+        return seam ? 40 : 90 + 50 * sin(x * M_PI / 40) * sin(y * M_PI / 30);
+    }));
     save(out + "/02/flat.png", paint(320, 240, [](int, int) { return 255; }));
     save_Palette(out + "/02/scene02.pal", {{0, 0, 0, 0}, {60, 0, 4, 20}, {140, 4, 24, 50}, {210, 30, 56, 63}, {255, 63, 63, 63}});
 
