@@ -306,3 +306,21 @@ TEST_F(VendrilukShow, SceneNineLensAnswersL)
     EXPECT_EQ(glass->sw.current, 0);
     EXPECT_EQ(frame(r, 3.0), plain);
 }
+
+// Scene '8' turns its mirror every four seconds on a twelve-second cycle
+// (thresholds 0, 4 and 8 on the scene time modulo 12); Space leaves it be.
+TEST_F(VendrilukShow, SceneEightMirrorsInTurns)
+{
+    const SceneRow& r = row('8');
+    start(r);
+    Fork* sea = plugin<Fork>('8', "sea");
+    const struct {
+        double t;
+        std::vector<int> keys;
+        int mirror;
+    } steps[] = {{1, {}, 0}, {5, {}, 1}, {7.9, {' '}, 1}, {9, {}, 2}, {13, {}, 0}, {16.5, {}, 1}};
+    for (const auto& s : steps) {
+        frame(r, s.t, s.keys);
+        EXPECT_EQ(sea->sw.current, s.mirror) << "at " << s.t << " s";
+    }
+}
