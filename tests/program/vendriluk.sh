@@ -148,11 +148,14 @@ for n in b'02 03 06 07 08 09 10 11 13 14 17'.split():
     assert lines[i] == b' -> plg_Compile(scene%s.plg);' % n, lines[i]
     assert lines[i + 1] == b' <scene%s.plg>' % n, lines[i + 1]
     i += 2
+    # The plug-ins' context lines: " \xFE label:keyword " each, several on a
+    # line while plug-ins are built inside others, and the plug-ins' own lines.
     traced = 0
-    while lines[i].startswith(b' \xFE ') or lines[i].startswith(b' <'):
+    while not lines[i].startswith(b' -> plg_Compile(') and lines[i] != b'GO!':
         if lines[i].startswith(b' \xFE '):
-            assert re.match(rb' \xFE [^: ]+:(%s) ' % keywords, lines[i]), lines[i]
-            traced += 1
+            for context in lines[i].split(b' \xFE ')[1:]:
+                assert re.match(rb'[^: ]+:(%s)( |$)' % keywords, context), lines[i]
+                traced += 1
         i += 1
     assert traced > 0, n
 assert lines[i] == b'GO!', lines[i]
