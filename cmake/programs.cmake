@@ -102,7 +102,9 @@ set(MORVEK09_KEPT_SOURCES
   plugins/loop.cpp
   plugins/mirror.cpp
   plugins/window.cpp
-  plugins/text.cpp)
+  plugins/text.cpp
+  render/camera.cpp
+  render/raster.cpp)
 set(MORVEK09_KEPT_COPIES)
 foreach(src ${MORVEK09_KEPT_SOURCES})
   configure_file(${PROJECT_SOURCE_DIR}/${src} ${PROJECT_BINARY_DIR}/kept09/${src} COPYONLY)
@@ -128,3 +130,9 @@ target_link_libraries(morvek09 PUBLIC win32_console win32_music ZLIB::ZLIB m)
 file(GLOB SCENE3D_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/scene3d/*.cpp)
 add_library(scene3d STATIC ${SCENE3D_SOURCES})
 target_include_directories(scene3d PUBLIC ${PROJECT_SOURCE_DIR}/scene3d ${PROJECT_SOURCE_DIR}/render)
+
+# morvek09-w32: plays Vendriluk from the files in the folder it is started
+# in. Like morvek-w32 it loads "BASS.DLL" at run time from beside itself.
+add_executable(morvek09-w32 ${PROJECT_SOURCE_DIR}/engine09/main.cpp)
+target_link_libraries(morvek09-w32 PRIVATE scene3d morvek09)
+add_dependencies(morvek09-w32 bass)

@@ -7,21 +7,12 @@
 
 #include <cstdio>
 
+#include "compiler.h"
 #include "morvek.h"
 #include "mpeg.h"
 #include "musicapi.h"
 #include "program.h"
 #include "video.h"
-
-#define MORVEK_STR2(x) #x
-#define MORVEK_STR(x) MORVEK_STR2(x)
-#if defined(__clang__)
-#define MORVEK_COMPILER "clang " __clang_version__
-#elif defined(__GNUC__)
-#define MORVEK_COMPILER "gcc " MORVEK_STR(__GNUC__) "." MORVEK_STR(__GNUC_MINOR__) "." MORVEK_STR(__GNUC_PATCHLEVEL__)
-#else
-#define MORVEK_COMPILER "an unknown compiler"
-#endif
 
 static const int kParts = 8;
 

@@ -12,6 +12,13 @@
 ShowGlue show_Glue = {};
 double plg_Freqs[256] = {};
 
+const ShowScene show_Scenes[show_SceneCount] = {
+    {"02", "scene02.plg", '1', 0.8},    {"../03", "scene03.plg", '2', 0.8}, {"../06", "scene06.plg", '3', 1.0},
+    {"../07", "scene07.plg", '4', 0.8}, {"../08", "scene08.plg", '5', 0.8}, {"../09", "scene09.plg", '6', 1.0},
+    {"../10", "scene10.plg", '7', 0.8}, {"../11", "scene11.plg", '8', 1.0}, {"../13", "scene13.plg", '9', 1.0},
+    {"../14", "scene14.plg", '0', 0.8}, {"../17", "scene17.plg", 'T', 0.8},
+};
+
 static const int kEscape = 27;
 static const int kEndPosition = 17000000;
 static const int kMiddleRow = 230;   // the title opens between rows 229 and 230

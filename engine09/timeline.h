@@ -16,6 +16,18 @@ struct ShowGlue {
     void (*sleep)(unsigned long ms);   // waits
 };
 extern ShowGlue show_Glue;
+
+// The scenes in the order they are compiled, with the key each is bound to
+// and its time speed. Each folder name is taken from the one before, so the
+// folders lie side by side in the base folder.
+struct ShowScene {
+    const char* folder;
+    const char* file;
+    int key;
+    double speed;
+};
+const int show_SceneCount = 11;
+extern const ShowScene show_Scenes[show_SceneCount];
 extern double plg_Freqs[256];   // the time speed of the scene bound to each key
 
 // What the show reports at its end: frames presented since the first scene

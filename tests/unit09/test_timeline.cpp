@@ -172,6 +172,8 @@ TEST_F(Timeline, MusicEndingEarlyRunsOnAndPastTheEndShowsTheEndPicture)
     position = [](int) { return 16000000; };   // the music has stopped short of the end
     ShowReport r = run(300);
     EXPECT_EQ(r.frames, 299);
+    // The report's period: from the first scene's start, 300 presents of 20 ms.
+    EXPECT_NEAR(r.seconds, 300 * 0.020, 1e-9);
     SetUp();
     position = [](int n) { return n < 40 ? 0 : 17000001; };
     keys[100] = 27;

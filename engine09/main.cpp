@@ -1,0 +1,137 @@
+// morvek09-w32: plays Vendriluk. Start-up opens the music, the intro scene,
+// the pictures and palettes and compiles the eleven scenes inside their own
+// folders, before the console opens; then come the title, the ten-second
+// 3DS intro and the scenes (timeline.h), and at the end the frame rate.
+// Every start-up file is checked here, so the show never runs on a missing
+// one.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "compiler.h"
+#include "crtdll.h"
+#include "gfx.h"
+#include "keymap.h"
+#include "morvek.h"
+#include "musicapi.h"
+#include "pal.h"
+#include "s3d.h"
+#include "timeline.h"
+#include "video.h"
+
+static const int kTexture = 256;   // the intro scene's textures are 256 x 256
+
+// The music and the console: what a fatal exit closes before its message.
+static void shut_Down()
+{
+    MUSIC_done();
+    video_Done();
+}
+
+[[noreturn]] static void missing(const char* name)
+{
+    shut_Down();
+    printf(" Error: file '%s' not found !\n", name);
+    fflush(stdout);
+    plg_Exit(0);
+}
+
+static Gfx* load_Picture(const char* name)
+{
+    Gfx* g = gfx_Load(name);
+    if (!g) missing(name);
+    return g;
+}
+
+// The renderer reads its textures as 256 x 256 bytes, whatever they hold.
+static Gfx* load_Texture(const char* name)
+{
+    Gfx* g = load_Picture(name);
+    if (g->w != kTexture || g->h != kTexture) {
+        shut_Down();
+        printf(" Error: picture '%s' is not %d x %d !\n", name, kTexture, kTexture);
+        fflush(stdout);
+        plg_Exit(0);
+    }
+    return g;
+}
+
+static void compile_Scenes()
+{
+    for (const ShowScene& scene : show_Scenes) {
+        printf(" -> plg_Compile(%s);\n", scene.file);
+        fflush(stdout);
+        _chdir(scene.folder);
+        plg_BindScene(scene.key, scene.file);
+        plg_Freqs[scene.key] = scene.speed;
+        plg_Outputs[scene.key]->Plug(0, 0);
+    }
+    _chdir("..");
+}
+
+static void render_Intro(float frame)
+{
+    s3d_Render(0, frame);
+}
+
+static int blit(Gfx* image, GfxPal* palette, int setpal, int shade)
+{
+    return video_Blit(image, palette, setpal, shade);
+}
+
+int main()
+{
+    plg_Clock = crtdll::clock;
+    plg_DeepStack();   // the stack's top, from which nesting is measured
+    printf("\n\xB0\xB1\xB2 OOP-Morvek32b (Win32/v0.9, " MORVEK_COMPILER ") by the Morvek authors, 2000\n\n");
+    MUSIC_init("vendril.mp3");
+    plg_Shutdown = shut_Down;
+
+    Gfx* tb = load_Texture("01/tb.png");
+    Gfx* tm = load_Texture("01/tm.png");
+    Gfx* tf = load_Texture("01/tf.png");
+    Gfx* frame = gfx_Init(640, 480);
+    s3d_Init(0, "01/lepo1.3ds", tb->pixels, tf->pixels, tm->pixels, frame->pixels);
+    if (!s3d_Scenes[0]) missing("01/lepo1.3ds");
+    GfxPal* intro_palette = pal_Load("01/lepo1.pal");
+    Gfx* title = load_Picture("01/vendril.png");
+    GfxPal* title_palette = pal_Load("01/vendril.pal");
+    Gfx* end = load_Picture("17/titbkg.png");
+    GfxPal* end_palette = pal_Load("17/my.pal");
+
+    memset(plg_Scripts, 0, sizeof plg_Scripts);
+    memset(plg_Outputs, 0, sizeof plg_Outputs);
+    plg_Freq = 1.0;
+    printf("GO!\n");
+    fflush(stdout);
+    _sleep(1000);
+    compile_Scenes();
+    printf("GO!\n");
+    _sleep(1000);
+    fflush(stdout);
+
+    show_Glue = {blit, video_Kbhit, MUSIC_getPosition, render_Intro, _sleep};
+    video_Init(640, 480);
+    title_Show(1, title, frame, title_palette);
+    memset(frame->pixels, 0, (size_t)frame->w * frame->h);
+    video_Blit(frame, intro_palette, 1, -63);
+    video_Blit(frame, intro_palette, 1, 0);
+    MUSIC_play();
+    _sleep(1000);
+    plg_Time = (double)plg_Clock();
+    show_Intro(frame, intro_palette);
+    ShowReport report = show_Run(frame, end, end_palette);
+
+    double fps = report.seconds > 0 ? report.frames / report.seconds : 0;
+    MUSIC_done();
+    for (Script*& s : plg_Scripts) {
+        delete s;
+        s = nullptr;
+    }
+    s3d_Free(0);
+    for (Gfx* g : {tb, tm, tf, frame, title, end}) gfx_Done(g);
+    for (GfxPal* p : {intro_palette, title_palette, end_palette}) free(p);
+    video_Done();
+    printf("\n %f secs -> %f fps\n", report.seconds, fps);
+    return 0;
+}
