@@ -216,8 +216,9 @@ TEST_F(Timeline, FirstWipeFrameDarkensByDistanceFromTheLimits)
     // darkened by 460 - r and row r below it by r, at most by 255
     show_Glue.blit = [](Gfx* g, GfxPal*, int, int) {
         static const int rows[][2] = {{0, 0}, {205, 0}, {229, 24}, {230, 25}, {300, 0}, {479, 0}};
-        if (shown.empty())
+        if (shown.empty()) {
             for (auto& r : rows) EXPECT_EQ(g->pixels[r[0] * 640 + 5], r[1]) << "row " << r[0];
+        }
         return fake_Blit(g, nullptr, 0, 0);
     };
     title_Show(1, &picture, &frame, nullptr);
