@@ -24,9 +24,13 @@ int gfx_Resize(Gfx* src, Gfx* dst)
     return 1;
 }
 
-int gfx_Blit(Gfx* src, Gfx* dst, int sx, int sy, int dx, int dy, int w, int h)
+int gfx_Blit(Gfx* src, Gfx* dst, int src_x, int src_y, int dst_x, int dst_y, int width, int height)
 {
-    int sw = src->width, sh = src->height, dw = dst->width, dh = dst->height;
+    // Positions and sizes come from scripts and may lie anywhere in the int
+    // range, so the clipping runs in 64 bits, where none of its steps can
+    // overflow; what survives it lies inside both images.
+    long long sw = src->width, sh = src->height, dw = dst->width, dh = dst->height;
+    long long sx = src_x, sy = src_y, dx = dst_x, dy = dst_y, w = width, h = height;
     if (sx > sw || sy > sh || dx > dw || dy > dh) return 0;
     // A negative source start shifts where the block lands; a negative
     // destination start cuts the source instead. Neither shrinks w or h here.
@@ -40,7 +44,9 @@ int gfx_Blit(Gfx* src, Gfx* dst, int sx, int sy, int dx, int dy, int w, int h)
     if (h + dy > dh) h = dh - dy;
     if (sx > sw || sy > sh || dx > dw || dy > dh) return 0;
     if (w <= 0) return 1;
-    for (int r = 0; r < h; r++)
-        memcpy(dst->pixels + (size_t)(dy + r) * dw + dx, src->pixels + (size_t)(sy + r) * sw + sx, w);
+    // A window cuts its block from the very image it draws into, so the
+    // rows may overlap.
+    for (long long r = 0; r < h; r++)
+        memmove(dst->pixels + (dy + r) * dw + dx, src->pixels + (sy + r) * sw + sx, (size_t)w);
     return 1;
 }

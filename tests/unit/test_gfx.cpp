@@ -1,6 +1,10 @@
 // Image record: blit clipping and nearest-neighbour resizing.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
+#include <vector>
+
 #include "gfx.h"
 
 static Gfx* ramp(int w, int h)
@@ -35,6 +39,11 @@ TEST(Gfx, BlitClipping)
         {"negative dst cuts the source", 0, 0, -20, 0, 400, 5, 1, 20, 0, 300},
         {"negative src shifts the target", -20, 0, 0, 0, 400, 5, 1, 0, 20, 300},
         {"negative dst beyond source rejects", 0, 0, -500, 0, 10, 5, 0, 0, 0, 0},
+        // the shift lands the block 2^31 columns away: beyond the image
+        {"most negative src start", INT_MIN, 0, 0, 0, 10, 5, 0, 0, 0, 0},
+        {"most negative dst start", 0, 0, INT_MIN, 0, 10, 5, 0, 0, 0, 0},
+        {"largest size is clipped", 0, 0, 0, 0, INT_MAX, INT_MAX, 1, 0, 0, 320},
+        {"largest start is rejected", INT_MAX, 0, 0, 0, 10, 5, 0, 0, 0, 0},
     };
     for (const BlitCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -65,6 +74,20 @@ TEST(Gfx, BlitCopiesRowsWithBothPitches)
         }
     gfx_Done(src);
     gfx_Done(dst);
+}
+
+TEST(Gfx, BlitWithinOneImageCopiesAsFromTheOriginal)
+{
+    Gfx* g = ramp(40, 10);
+    std::vector<unsigned char> before(g->pixels, g->pixels + 40 * 10);
+    EXPECT_EQ(gfx_Blit(g, g, 2, 1, 0, 0, 30, 6), 1);   // up one row, left two columns
+    for (int y = 0; y < 10; y++)
+        for (int x = 0; x < 40; x++) {
+            bool inside = x < 30 && y < 6;
+            int want = inside ? before[(y + 1) * 40 + x + 2] : before[y * 40 + x];
+            ASSERT_EQ(g->pixels[y * 40 + x], want) << x << "," << y;
+        }
+    gfx_Done(g);
 }
 
 TEST(Gfx, ResizeDoublesAndHalves)
