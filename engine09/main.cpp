@@ -79,6 +79,66 @@ static int blit(Gfx* image, GfxPal* palette, int setpal, int shade)
     return video_Blit(image, palette, setpal, shade);
 }
 
+// What start-up loads and the show uses until its end.
+struct StartFiles {
+    Gfx* textures[3];   // tb, tm, tf
+    Gfx* frame;         // the 640 x 480 frame buffer the title and intro draw into
+    Gfx* title;
+    Gfx* end;
+    GfxPal* intro_palette;
+    GfxPal* title_palette;
+    GfxPal* end_palette;
+};
+
+static StartFiles load_StartFiles()
+{
+    StartFiles f;
+    f.textures[0] = load_Texture("01/tb.png");
+    f.textures[1] = load_Texture("01/tm.png");
+    f.textures[2] = load_Texture("01/tf.png");
+    f.frame = gfx_Init(640, 480);
+    // The scene's first three materials take tb, tf and tm, in this order.
+    s3d_Init(0, "01/lepo1.3ds", f.textures[0]->pixels, f.textures[2]->pixels, f.textures[1]->pixels,
+             f.frame->pixels);
+    if (!s3d_Scenes[0]) missing("01/lepo1.3ds");
+    f.intro_palette = pal_Load("01/lepo1.pal");
+    f.title = load_Picture("01/vendril.png");
+    f.title_palette = pal_Load("01/vendril.pal");
+    f.end = load_Picture("17/titbkg.png");
+    f.end_palette = pal_Load("17/my.pal");
+    return f;
+}
+
+// The title, a black frame that leaves the intro palette loaded at full
+// brightness, the music's start, the intro and the scenes.
+static ShowReport play(const StartFiles& f)
+{
+    show_Glue = {blit, video_Kbhit, MUSIC_getPosition, render_Intro, _sleep};
+    video_Init(640, 480);
+    title_Show(1, f.title, f.frame, f.title_palette);
+    memset(f.frame->pixels, 0, (size_t)f.frame->w * f.frame->h);
+    video_Blit(f.frame, f.intro_palette, 1, -63);
+    video_Blit(f.frame, f.intro_palette, 1, 0);
+    MUSIC_play();
+    _sleep(1000);
+    plg_Time = (double)plg_Clock();
+    show_Intro(f.frame, f.intro_palette);
+    return show_Run(f.frame, f.end, f.end_palette);
+}
+
+static void close_Show(const StartFiles& f)
+{
+    MUSIC_done();
+    for (Script*& s : plg_Scripts) {
+        delete s;
+        s = nullptr;
+    }
+    s3d_Free(0);
+    for (Gfx* g : {f.textures[0], f.textures[1], f.textures[2], f.frame, f.title, f.end}) gfx_Done(g);
+    for (GfxPal* p : {f.intro_palette, f.title_palette, f.end_palette}) free(p);
+    video_Done();
+}
+
 int main()
 {
     plg_Clock = crtdll::clock;
@@ -86,18 +146,7 @@ int main()
     printf("\n\xB0\xB1\xB2 OOP-Morvek32b (Win32/v0.9, " MORVEK_COMPILER ") by the Morvek authors, 2000\n\n");
     MUSIC_init("vendril.mp3");
     plg_Shutdown = shut_Down;
-
-    Gfx* tb = load_Texture("01/tb.png");
-    Gfx* tm = load_Texture("01/tm.png");
-    Gfx* tf = load_Texture("01/tf.png");
-    Gfx* frame = gfx_Init(640, 480);
-    s3d_Init(0, "01/lepo1.3ds", tb->pixels, tf->pixels, tm->pixels, frame->pixels);
-    if (!s3d_Scenes[0]) missing("01/lepo1.3ds");
-    GfxPal* intro_palette = pal_Load("01/lepo1.pal");
-    Gfx* title = load_Picture("01/vendril.png");
-    GfxPal* title_palette = pal_Load("01/vendril.pal");
-    Gfx* end = load_Picture("17/titbkg.png");
-    GfxPal* end_palette = pal_Load("17/my.pal");
+    StartFiles files = load_StartFiles();
 
     memset(plg_Scripts, 0, sizeof plg_Scripts);
     memset(plg_Outputs, 0, sizeof plg_Outputs);
@@ -110,28 +159,9 @@ int main()
     _sleep(1000);
     fflush(stdout);
 
-    show_Glue = {blit, video_Kbhit, MUSIC_getPosition, render_Intro, _sleep};
-    video_Init(640, 480);
-    title_Show(1, title, frame, title_palette);
-    memset(frame->pixels, 0, (size_t)frame->w * frame->h);
-    video_Blit(frame, intro_palette, 1, -63);
-    video_Blit(frame, intro_palette, 1, 0);
-    MUSIC_play();
-    _sleep(1000);
-    plg_Time = (double)plg_Clock();
-    show_Intro(frame, intro_palette);
-    ShowReport report = show_Run(frame, end, end_palette);
-
+    ShowReport report = play(files);
     double fps = report.seconds > 0 ? report.frames / report.seconds : 0;
-    MUSIC_done();
-    for (Script*& s : plg_Scripts) {
-        delete s;
-        s = nullptr;
-    }
-    s3d_Free(0);
-    for (Gfx* g : {tb, tm, tf, frame, title, end}) gfx_Done(g);
-    for (GfxPal* p : {intro_palette, title_palette, end_palette}) free(p);
-    video_Done();
+    close_Show(files);
     printf("\n %f secs -> %f fps\n", report.seconds, fps);
     return 0;
 }
