@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsdl2-dev libxmp-dev libmpeg2-4-dev libmpg123-dev zlib1g-dev
   libgtest-dev libbenchmark-dev libpng-dev
-  xvfb xauth xdotool x11-apps libx11-dev imagemagick lame
+  xvfb xauth xdotool x11-apps libx11-dev imagemagick lame python3
 )
 missing=()
 for p in "${packages[@]}"; do
