@@ -13,19 +13,8 @@
 #include <vector>
 
 #include "common.h"
+#include "picture.h"
 #include "png.h"
-
-struct Picture {
-    int w, h;
-    std::vector<uint8_t> px;
-    Picture(int w, int h) : w(w), h(h), px((size_t)w * h) {}
-    uint8_t& at(int x, int y) { return px[(size_t)y * w + x]; }
-};
-
-static uint8_t clamp8(double v)
-{
-    return (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v);
-}
 
 // 5x7 block letters for the few words the title needs.
 static const char* glyph(char c)

@@ -14,19 +14,8 @@
 #include <vector>
 
 #include "common.h"
+#include "picture.h"
 #include "png.h"
-
-struct Picture {
-    int w, h;
-    std::vector<uint8_t> px;
-    Picture(int w, int h) : w(w), h(h), px((size_t)w * h) {}
-    uint8_t& at(int x, int y) { return px[(size_t)y * w + x]; }
-};
-
-static uint8_t clamp8(double v)
-{
-    return (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v);
-}
 
 // A picture whose every pixel is f(x, y), clamped to 0..255.
 static Picture paint(int w, int h, const std::function<double(int, int)>& f)

@@ -10,30 +10,12 @@
 #include <vector>
 
 #include "dat.h"
+#include "frame_copy.h"
 #include "morvek.h"
 #include "screen.h"
 
 static const char* const kSections[] = {"morvek.plg", "intro.plg", "komin3d.plg", "schody.plg",
                                         "valec3d.plg", "hodiny.plg", "zena.plg", "end.plg"};
-
-static double seconds_Since(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The cost of `frames` plain copies of a w by h frame.
-static double copy_Seconds(int w, int h, int frames)
-{
-    std::vector<unsigned char> a((size_t)w * h, 1), b((size_t)w * h);
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; i++) {
-        a[i % a.size()] = (unsigned char)i;
-        memcpy(b.data(), a.data(), a.size());
-    }
-    volatile unsigned char sink = b[0];
-    (void)sink;
-    return seconds_Since(start);
-}
 
 int main(int argc, char** argv)
 {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../bench/frame_copy.h"
 #include "crtdll.h"
 #include "gfx.h"
 #include "keymap.h"
@@ -18,25 +19,6 @@
 #include "s3d.h"
 #include "screen.h"
 #include "timeline.h"
-
-static double seconds_Since(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The cost of `frames` plain copies of a w by h frame.
-static double copy_Seconds(int w, int h, int frames)
-{
-    std::vector<unsigned char> a((size_t)w * h, 1), b((size_t)w * h);
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; i++) {
-        a[i % a.size()] = (unsigned char)i;
-        memcpy(b.data(), a.data(), a.size());
-    }
-    volatile unsigned char sink = b[0];
-    (void)sink;
-    return seconds_Since(start);
-}
 
 // The table, printed after the compile trace.
 static std::string table;
