@@ -4,6 +4,7 @@
 // at 16 bits, so a column past 255 carries into the next texture row.
 #include "zoomer.h"
 
+#include <climits>
 #include <cmath>
 
 #include "convert.h"
@@ -29,15 +30,22 @@ static inline int mul_Wrap(int a, int b)
 }
 
 // 256 sin and cos in extended precision, truncated: the steps of a quarter
-// turn (255, not 256) depend on it.
+// turn (255, not 256) depend on it. An angle that is not finite (a rot= past
+// the float range) has no sine: it gives INT_MIN, as the scripts' own
+// conversion does, and the steps then wrap like any other huge value.
+static inline int trunc_256(long double v)
+{
+    return std::isnan(v) ? INT_MIN : (int)v;
+}
+
 static inline int sin_256(long double a)
 {
-    return (int)(256 * sinl(a));
+    return trunc_256(256 * sinl(a));
 }
 
 static inline int cos_256(long double a)
 {
-    return (int)(256 * cosl(a));
+    return trunc_256(256 * cosl(a));
 }
 
 static void draw_Rows(unsigned char* I, const unsigned char* T, int w, int h, unsigned u0, unsigned v0, int du,

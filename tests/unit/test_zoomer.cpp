@@ -78,7 +78,9 @@ TEST_F(ZoomerTest, RequestOrder)
 
 TEST_F(ZoomerTest, ValuesWhoseProductsWrapStillDrawTheWholeImage)
 {
-    for (const char* params : {"x=9e6,y=-9e6,scale=3e7", "scale=-1e12,rot=1e9", "scale=2147483520,rot=7"}) {
+    // rot=1e39 is past the float range: an angle without a sine
+    for (const char* params :
+         {"x=9e6,y=-9e6,scale=3e7", "scale=-1e12,rot=1e9", "scale=2147483520,rot=7", "rot=1e39", "rot=-1e39,scale=3"}) {
         SCOPED_TRACE(params);
         Zoomer* z = build<Zoomer>(std::string("z=zoomer(") + params + ");\n", "z");
         fill(z->tex, 256, 256, [](int, int) { return 5; });
