@@ -5,6 +5,9 @@
 // the console also closes when the program exits without video_Done.
 #include "video.h"
 
+#include <cstdio>
+
+#include "fatal.h"
 #include "ptc.h"
 
 static Palette palette;
@@ -14,12 +17,23 @@ static Format format(8);
 static int video_Set;
 static unsigned VIDEO_pal[256];
 
+// A console that cannot open (no display, a window larger than the display
+// library allows) ends the program with the console's own report, through
+// the engine's exit, which a fuzz target turns into a return. The exit is
+// taken after the handler, so no exception is left half-handled.
 int PTC_Init(int w, int h, const char* title)
 {
+    Error failure("");
+    bool failed = false;
     try {
         console.open(title, w, h, format, 0);
     } catch (const Error& e) {
-        e.report();
+        failure = e;
+        failed = true;
+    }
+    if (failed) {
+        fprintf(stderr, "error: %s\n", failure.message());   // as Error::report words it
+        plg_Exit(1);
     }
     return 1;
 }

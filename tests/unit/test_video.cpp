@@ -1,13 +1,15 @@
 // Display glue on SDL's dummy video driver (no X server needed): the shade
 // arithmetic in the image itself, which rows are presented and how they are
 // stretched, one key per video_Kbhit, open and close only once; and the
-// error exit when there is no display at all.
+// error exit when there is no display at all or the window cannot be made.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <csetjmp>
 #include <cstdlib>
 
 #include "display.h"
+#include "fatal.h"
 #include "subprocess.h"
 #include "video.h"
 
@@ -192,6 +194,39 @@ TEST(VideoOpen, NoDisplayIsAnErrorNotAnInvisibleWindow)
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
     }
+}
+
+static std::jmp_buf exit_Taken;
+static int exit_Code;
+
+static void catch_Exit(int code)
+{
+    exit_Code = code;
+    std::longjmp(exit_Taken, 1);
+}
+
+// A script's screen may ask for any size; one the display library refuses
+// ends the program with the console's report, through the engine's exit (so
+// music and display are shut down as on every fatal path, and a fuzz target
+// gets control back), and leaves the glue able to open again.
+TEST(VideoOpen, AWindowTooLargeEndsThroughTheEngineExit)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    exit_Code = -1;
+    plg_ExitHook = catch_Exit;
+    testing::internal::CaptureStderr();
+    if (!setjmp(exit_Taken)) {
+        video_Init(100000, 300);
+        ADD_FAILURE() << "video_Init returned";
+    }
+    plg_ExitHook = nullptr;
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(exit_Code, 1);
+    EXPECT_EQ(err.rfind("error: ", 0), 0u) << err;
+    EXPECT_FALSE(dpy_IsOpen());
+    video_Init(640, 300);
+    EXPECT_TRUE(dpy_IsOpen());
+    video_Done();
 }
 
 TEST(VideoOpen, ExplicitDriverIsHonoured)
