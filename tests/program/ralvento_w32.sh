@@ -119,7 +119,7 @@ head -3 "$work/out" | grep -q '^=== OOP-Morvek32b (Win32/v0.7, .*) by .*2000$' |
 pid=$!
 id=""
 for _ in $(seq 300); do id=$(window_Id); [ -n "$id" ] && break; sleep 0.1; done
-[ -n "$id" ] || fail "no window for the Escape run"
+[ -n "$id" ] || fail "no window for the Escape run: $(cat "$work/out2" "$work/err2")"
 sleep 1
 id=$(window_Id)   # the window that stays, should the first have been replaced
 xdotool windowfocus "$id" 2>/dev/null || true
