@@ -207,8 +207,7 @@ static void catch_Exit(int code)
 
 // A script's screen may ask for any size; one the display library refuses
 // ends the program with the console's report, through the engine's exit (so
-// music and display are shut down as on every fatal path, and a fuzz target
-// gets control back), and leaves the glue able to open again.
+// a fuzz target gets control back), and leaves the glue able to open again.
 TEST(VideoOpen, AWindowTooLargeEndsThroughTheEngineExit)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
