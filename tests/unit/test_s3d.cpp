@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "raster09.h"
 #include "s3d.h"
 #include "scene3d_bytes.h"
 
@@ -44,6 +45,37 @@ std::string read_File(const std::string& path)
     std::stringstream s;
     s << f.rdbuf();
     return s.str();
+}
+
+// A scene made in bytes, written where s3d_Init can read it.
+std::string write_Bytes(const std::string& bytes, const std::string& name)
+{
+    std::string dir = "/tmp/morvek-s3d-" + std::to_string(getpid());
+    std::string path = dir + "/" + name + ".3ds", cmd = "mkdir -p " + dir;
+    if (std::system(cmd.c_str()) != 0) return "";
+    std::ofstream f(path, std::ios::binary);
+    f << bytes;
+    return f ? path : "";
+}
+
+// A one-triangle mesh with corners given in the file's coordinates (z up).
+std::string triangle_Block(const std::string& name, std::initializer_list<float> corners)
+{
+    MiniScene m;
+    m.vertices = chunk(0x4110, Bytes().u16(3).floats(corners).b);
+    return chunk(0x4000, Bytes().str(name).b + m.tri());
+}
+
+// Where the scene renderer puts an object's vertex: projected by the
+// object's screen matrix as the rasteriser does for its faces.
+void screen_Of(Object3DS* o, const Vertex3DS& p, float* sx, float* sy)
+{
+    RasterVertex v{};
+    v.x = p.x, v.y = p.y, v.z = p.z;
+    RasterCell c = {&v, nullptr};
+    raster09::raster_SetObject(&o->world, o->planes);
+    ASSERT_TRUE(raster09::raster_Visibility(&c));
+    *sx = v.sx, *sy = v.sy;
 }
 
 // A floor of 2 by 2 cells at z = 0 and a camera at height `h` looking down.
@@ -159,6 +191,90 @@ TEST(S3D, FloorIsShadedByTheViewAngle)
     tx.render(0, 0);
     float c = std::sqrt(2.0f) / 2;
     int shade = 255 - (int)((double)(c * c) * 255.0);
+    EXPECT_EQ(tx.frame[240 * W + 320], 200 - shade);
+    s3d_Free(0);
+}
+
+// A turned parent with a turned child, seen by the camera at (0, 0, -10)
+// looking along z (file: eye (0, -10, 0)); x goes right and y up on screen:
+// sx = 320 + 576 x / (z + 10), sy = 240 - 576 y / (z + 10).
+// Both meshes are the triangle A (1, 0, 0), B (0, 1, 0), C (0, 0, 1).
+// Parent: rest pose 90 degrees about the file's y, our z: (x, y, z) ->
+// (-y, x, z); key position (1, 1, 0).
+// Child: rest pose 90 degrees about x: (x, y, z) -> (x, -z, y); its second
+// rotation key turns 120 degrees about z, at frame 15 of 0 .. 20 three
+// quarters of it: (x, y, z) -> (-y, x, z); key position (0, 2, 0) from the
+// parent. World = rest pose x keys x parent's world:
+//   A -> (1, 0, 0) -> (0, 3, 0) -> (-3, 0, 0) -> (-2, 1, 0)
+//   B -> (0, 0, 1) -> (0, 2, 1) -> (-2, 0, 1) -> (-1, 1, 1)
+//   C -> (0, -1, 0) -> (1, 2, 0) -> (-2, 1, 0) -> (-1, 2, 0)
+// and the parent's own A, B, C land on (1, 2, 0), (0, 1, 0), (1, 1, 1).
+TEST(S3D, ChildIsPlacedByItsRestPoseKeysAndParent)
+{
+    const float quarter = (float)M_PI / 2;
+    std::initializer_list<float> abc = {1, 0, 0, 0, 0, 1, 0, 1, 0};   // file order x, y, z: our y is their z
+    MiniScene m;
+    m.vertices = chunk(0x4110, Bytes().u16(3).floats(abc).b);
+    m.rotation = track(0xB021, 1, key(0, {quarter, 0, 1, 0}));
+    m.position = track(0xB020, 1, key(0, {1, 0, 1}));
+    m.objects = triangle_Block("child", abc);
+    m.nodes = chunk(0xB002, chunk(0xB030, Bytes().u16(1).b) +
+                                chunk(0xB010, Bytes().str("child").u32(0).u16(0).b) +
+                                track(0xB020, 1, key(0, {0, 0, 2})) +
+                                track(0xB021, 2, key(0, {quarter, 1, 0, 0}) + key(20, {2 * (float)M_PI / 3, 0, 1, 0})));
+    std::string path = write_Bytes(m.bytes(), "child");
+    ASSERT_FALSE(path.empty());
+    Textures tx;
+    tx.init(0, path);
+    Scene3DS* s = s3d_Scenes[0];
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->objectCount, 2);
+    tx.render(0, 15);
+    const float tenth = 57.6f, eleventh = 576.0f / 11;
+    struct Case {
+        int object, vertex;
+        float sx, sy;
+    } cases[] = {
+        {0, 0, 320 + tenth, 240 - 2 * tenth},    {0, 1, 320, 240 - tenth},
+        {0, 2, 320 + eleventh, 240 - eleventh},  {1, 0, 320 - 2 * tenth, 240 - tenth},
+        {1, 1, 320 - eleventh, 240 - eleventh}, {1, 2, 320 - tenth, 240 - 2 * tenth},
+    };
+    for (const Case& c : cases) {
+        Object3DS* o = &s->objects[c.object];
+        float sx = NAN, sy = NAN;
+        screen_Of(o, o->vertices[c.vertex], &sx, &sy);
+        EXPECT_NEAR(sx, c.sx, 1e-3) << o->name << " " << c.vertex;
+        EXPECT_NEAR(sy, c.sy, 1e-3) << o->name << " " << c.vertex;
+    }
+    s3d_Free(0);
+}
+
+// The shade's cosine is the face normal against the viewing direction, both
+// in object space. A wall with normal -x, its rest pose turned 60 degrees
+// about y: normal (-cos 60, 0, sin 60) in the world. The camera looks at it
+// from 30 degrees above: direction (0, -sin 30, cos 30). Cosine
+// sin 60 cos 30 = 0.75, shade 255 - trunc(0.5625 * 255) = 112, so texel 200
+// becomes 88 at the centre, where the wall crosses the line of sight.
+TEST(S3D, ShadeTakesTheViewingDirectionInObjectSpace)
+{
+    MiniScene m;
+    // Wall corners (0, -2, -2), (0, -2, 2), (0, 2, 0), in the file's order x, z, y.
+    m.vertices = chunk(0x4110, Bytes().u16(3).floats({0, -2, -2, 0, 2, -2, 0, 0, 2}).b);
+    m.rotation = track(0xB021, 1, key(0, {(float)M_PI / 3, 0, 0, 1}));
+    float height = 5, back = 5 * std::sqrt(3.0f);
+    m.cameraTracks = chunk(0xB003, chunk(0xB010, Bytes().str("cam").u32(0).u16(0xFFFF).b) +
+                                       track(0xB020, 1, key(0, {0, -back, height}))) +
+                     chunk(0xB004, chunk(0xB010, Bytes().str("cam").u32(0).u16(0xFFFF).b) +
+                                       track(0xB020, 1, key(0, {0, 0, 0})));
+    std::string path = write_Bytes(m.bytes(), "wall");
+    ASSERT_FALSE(path.empty());
+    Textures tx;
+    tx.init(0, path);
+    ASSERT_TRUE(s3d_Scenes[0]);
+    tx.render(0, 0);
+    float cosine = std::sin((float)M_PI / 3) * std::cos((float)M_PI / 6);
+    int shade = 255 - (int)((double)(cosine * cosine) * 255.0);
+    EXPECT_EQ(shade, 112);
     EXPECT_EQ(tx.frame[240 * W + 320], 200 - shade);
     s3d_Free(0);
 }
