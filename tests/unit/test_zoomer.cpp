@@ -59,6 +59,26 @@ TEST_F(ZoomerTest, WhereTexelsLand)
     }
 }
 
+// A half turn at scale 256 steps (-255, 0) along a row and (0, -255) from
+// row to row (256 cos of the angle rounded to float truncates to -255). With
+// an odd width and height the start's halvings meet odd negative products,
+// -255 w and -255 h, and truncate them toward zero: U0 = (255 w - 1) / 2 and
+// V0 = (255 h - 1) / 2.
+TEST_F(ZoomerTest, StartHalvesTruncateTowardZero)
+{
+    const int w = 301, h = 259;
+    Zoomer* z = build<Zoomer>("z=zoomer(rot=128);\n", "z");
+    fill(z->tex, 256, 256, [](int x, int y) { return noise(7, x, y); });
+    Gfx* I = plg_Stream(z, w, h);
+    const long long u0 = (255LL * w - 1) / 2, v0 = (255LL * h - 1) / 2;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            long long u = u0 - 255LL * (x + 1), v = v0 - 255LL * y;
+            int index = (floor_Div(u, 256) + floor_Div(v, 256) * 256) & 65535;
+            ASSERT_EQ(I->pixels[y * w + x], texel(index)) << x << "," << y;
+        }
+}
+
 TEST_F(ZoomerTest, RequestOrder)
 {
     Zoomer* z = build<Zoomer>("z=zoomer();\n", "z");
