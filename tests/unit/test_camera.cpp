@@ -168,6 +168,10 @@ TEST(KeyFramer, SegmentEndsNegateY)
         {10, 10, -2, 20},  // s = 1: the second key, y negated
         {5, 0.125f * 0 + 0.375f * 3 + 0.375f * 9 + 0.125f * 10, -(0.125f * 1 + 0.375f * 5 + 0.375f * 9 + 0.125f * 2),
          0.375f * 7 + 0.375f * 9 + 0.125f * 20},
+        {2.5f, 0.421875f * 0 + 0.421875f * 3 + 0.140625f * 9 + 0.015625f * 10,   // s = 0.25: weights
+         -(0.421875f * 1 + 0.421875f * 5 + 0.140625f * 9 + 0.015625f * 2),      // 27/64, 27/64, 9/64, 1/64
+         0.421875f * 0 + 0.421875f * 7 + 0.140625f * 9 + 0.015625f * 20},
+        {50, 10, 2, 20},   // at the segment's end: the last key as stored
         {60, 10, 2, 20},   // past the segment's end: the last key as stored
     };
     Matrix w, c;

@@ -68,6 +68,35 @@ TEST_F(LoopTest, ImageOfAnotherSizeIsStoredByType)
     }
 }
 
+// Only an image of the buffer's width and height counts as the same size:
+// one that matches in one of them is stored centred into the 8 x 4 buffer
+// like any other, and returned.
+TEST_F(LoopTest, ImageMatchingTheBufferInOneSideIsStored)
+{
+    struct Case {
+        int w, h;
+        int dx, dy;   // (buffer size - image size) / 2
+    } cases[] = {{8, 6, 0, -1}, {6, 4, 1, 0}};
+    auto pattern = [](int x, int y) { return 10 * y + x + 1; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        Loop* l = build<Loop>("l=loop();\n", "l");
+        ProbeStream in("in");
+        l->in = &in;
+        l->buffer = l->buffers.take(8, 4, nullptr);
+        Gfx* img = fill(&in.layer, c.w, c.h, pattern);
+        EXPECT_EQ(plg_Stream(l, c.w, c.h), img);
+        for (int y = 0; y < 4; y++)
+            for (int x = 0; x < 8; x++) {
+                int sx = x - c.dx, sy = y - c.dy;
+                int expect = sx >= 0 && sx < c.w && sy >= 0 && sy < c.h ? pattern(sx, sy) : 0;
+                ASSERT_EQ(l->buffer->pixels[y * 8 + x], expect) << x << "," << y;
+            }
+        delete chain;
+        chain = nullptr;
+    }
+}
+
 TEST_F(LoopTest, FeedbackRequestOfAnotherSizeGetsTheBufferRescaled)
 {
     Loop* l = build<Loop>("l=loop();\n", "l");

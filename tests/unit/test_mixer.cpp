@@ -221,6 +221,29 @@ TEST_F(MixerTest, BumpMatchesTheStepsOnRandomImages)
     }
 }
 
+// Factors from 129 to 256 times a bump difference of 255 pass 32767: the
+// displacement must not wrap at 16 bits (k = 256 and a difference of 255
+// would wrap to -256, landing inside a 640-wide image). Bump spots of 255 on
+// 0 give differences of +-255 both across and down.
+TEST_F(MixerTest, BumpFactorsPastSixteenBitsDoNotWrap)
+{
+    const int w = 640, h = 300;
+    for (long long k : {129LL, 200LL, 255LL, 256LL, -255LL, -256LL}) {
+        SCOPED_TRACE(k);
+        Mixer* m = build<Mixer>("m=mixer(op=8,int=" + std::to_string(k) + ");\n", "m");
+        Gfx* I = fill(m->in, w, h, [](int x, int y) { return noise(9, x, y); });
+        Gfx* T = fill(m->tex, w, h, [](int x, int y) { return 1 + noise(10, x, y) % 255; });
+        Gfx* B = fill(m->bump, w, h, [](int x, int y) { return x % 37 == 5 && y % 41 == 7 ? 255 : 0; });
+        std::vector<int> expect(I->pixels, I->pixels + w * h);
+        reference_Bump(expect, std::vector<int>(T->pixels, T->pixels + w * h),
+                       std::vector<int>(B->pixels, B->pixels + w * h), w, h, k, false, false);
+        plg_Stream(m, w, h);
+        for (int p = 0; p < w * h; p++) ASSERT_EQ(I->pixels[p], expect[p]) << "pixel " << p;
+        delete chain;
+        chain = nullptr;
+    }
+}
+
 // The smoothing steps as described: linear positions, three per step, each
 // the sum of its four neighbours over 4, reads past the end giving 0.
 static void reference_Smooth(std::vector<int>& I, int op, int w, int h, int k)

@@ -272,6 +272,33 @@ TEST(RunObject, LightingOfAFaceTowardsTheViewer)
     vec_Done(o);
 }
 
+// Mode 9 takes 5 from a vertex intensity only when it is above 5. The square
+// turned about the x axis by ax has its normals' view z at 128 cos ax, so
+// with cos ax = n / 128 every vertex has intensity (n * n) >> 7: 23 gives 4,
+// 26 gives 5, 28 gives 6. Over a texture of 90 the face shows 90 plus the
+// intensity drawn.
+TEST(RunObject, ModeNineReducesOnlyIntensitiesAboveFive)
+{
+    struct Case {
+        float z;   // view z of the normals (half a unit above the value truncated)
+        int want;
+    } cases[] = {{23.5f, 94}, {26.5f, 95}, {28.5f, 91}};
+    VecObject* o = read_Mesh(square());
+    Gfx* tex = gfx_Init(256, 256);
+    memset(tex->pixels, 90, 65536);
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.z);
+        Screen s(320, 200);
+        Draw d;
+        d.shading = 9;
+        d.ax = std::acos(c.z / 128);
+        draw(o, d, tex, s.g);
+        EXPECT_EQ(s.at(160, 100), c.want);
+    }
+    gfx_Done(tex);
+    vec_Done(o);
+}
+
 TEST(RunObject, ModeFourPlacesTheProjectionCentre)
 {
     VecObject* o = read_Mesh(square());

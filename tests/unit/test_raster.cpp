@@ -2,6 +2,7 @@
 // span fillers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -96,6 +97,52 @@ TEST_F(Raster, ClippingSharesKeptVerticesAndAddsNewOnes)
     EXPECT_FLOAT_EQ(cut->vertex->x, 0);
 }
 
+// A vertex exactly on a plane is inside it. The planes here are the box
+// -1 <= x <= 1, -1 <= y <= 1, set by hand so that the distances are exact.
+TEST_F(Raster, VertexOnAPlaneIsInside)
+{
+    const float box[4][4] = {{1, 0, 0, 1}, {-1, 0, 0, 1}, {0, 1, 0, 1}, {0, -1, 0, 1}};
+    for (int i = 0; i < 4; i++) pp[i].a = box[i][0], pp[i].b = box[i][1], pp[i].c = box[i][2], pp[i].d = box[i][3];
+    const float touching[3][3] = {{-1, 0, 10}, {1, -1, 10}, {0, 1, 10}};   // on p0; on p1 and p2; on p3
+    RasterCell* l = triangle(touching);
+    EXPECT_EQ(raster_Visibility(l), l) << "outcodes 0: the list itself, not clipped";
+
+    // The clipper against p0 with the distances set by hand, vertices at x =
+    // 0, 10, 30. An edge from outside onto the plane ends in an intersection
+    // equal to the vertex on it, followed by that vertex; from the vertex on
+    // the plane on to the outside, the vertex and an intersection equal to it.
+    struct Cell {
+        int shared;   // index of the vertex shared, or -1 for a new one at x
+        float x;
+    };
+    struct Case {
+        float d[3];
+        std::vector<Cell> expect;
+    } cases[] = {
+        {{-1, 0, 1}, {{-1, 10}, {1, 10}, {2, 30}, {-1, 15}}},
+        {{1, 0, -1}, {{0, 0}, {1, 10}, {-1, 10}, {-1, 15}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.d[0] << " " << c.d[1] << " " << c.d[2]);
+        const float p[3][3] = {{0, 0, 10}, {10, 0, 10}, {30, 0, 10}};
+        RasterCell* list = triangle(p);
+        for (int i = 0; i < 3; i++) v[i].d[0] = c.d[i];
+        raster_ResetArena();
+        std::vector<Cell> got;
+        for (RasterCell* x = raster_ClipPolygon(list, 0); x; x = x->next) {
+            int shared = -1;
+            for (int i = 0; i < 3; i++)
+                if (x->vertex == &v[i]) shared = i;
+            got.push_back({shared, x->vertex->x});
+        }
+        ASSERT_EQ(got.size(), c.expect.size());
+        for (size_t i = 0; i < got.size(); i++) {
+            EXPECT_EQ(got[i].shared, c.expect[i].shared) << "cell " << i;
+            EXPECT_FLOAT_EQ(got[i].x, c.expect[i].x) << "cell " << i;
+        }
+    }
+}
+
 TEST_F(Raster, FieldOfViewSigns)
 {
     const float middle[3][3] = {{-1, -1, 10}, {1, -1, 10}, {0, 1, 10}};
@@ -164,6 +211,111 @@ TEST_F(Raster, CreateEdgesRowsAndTopVertex)
 
     const float wild[3][2] = {{NAN, 5}, {20, 10}, {30, 50}};
     EXPECT_EQ(raster_CreateEdges(link(3, wild)), 0) << "a projection that is not a number";
+}
+
+// Each edge starts at x on its first row, ceil of its upper sy: the
+// triangle (10, 2.25), (30, 12.25), (0, 22.25) has edges that begin 0.75 of
+// a row below their upper vertex.
+TEST_F(Raster, EdgesArePreSteppedToTheirFirstRow)
+{
+    RasterVertex q[3] = {};
+    RasterCell l[3];
+    const float p[3][2] = {{10, 2.25f}, {30, 12.25f}, {0, 22.25f}};
+    for (int i = 0; i < 3; i++) {
+        q[i].sx = p[i][0], q[i].sy = p[i][1];
+        l[i].vertex = &q[i];
+        l[i].next = i < 2 ? &l[i + 1] : nullptr;
+    }
+    ASSERT_EQ(raster_CreateEdges(l), 1);
+    struct Case {
+        const char* name;
+        const RasterEdge& e;
+        float x;   // 0.75 x step + upper sx
+        int first, rows;
+        float step;
+    } cases[] = {
+        {"right, first", red[0], 0.75f * 2 + 10, 3, 10, 2},
+        {"right, second", red[1], 0.75f * -3 + 30, 13, 10, -3},
+        {"left", led[0], 0.75f * -0.5f + 10, 3, 20, -0.5f},
+    };
+    ASSERT_EQ(red_num, 2);
+    ASSERT_EQ(led_num, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.e.x, (int)(c.x * 65536));
+        EXPECT_EQ(c.e.first, c.first);
+        EXPECT_EQ(c.e.rows, c.rows);
+        EXPECT_EQ(c.e.step, (int)(c.step * 65536));
+    }
+}
+
+// Span ends are truncated toward zero, and a span reaching past the image is
+// cut to it: a rectangle from x = left to x = right over rows 2..5, drawn as
+// projected into a 12-wide image, fills columns trunc(left) + 1 ..
+// trunc(right) within 0..11.
+TEST_F(Raster, SpanEndsTruncateAndColumnZeroIsReached)
+{
+    struct Case {
+        float left, right;
+        int first, last;   // columns filled
+    } cases[] = {
+        {0.5f, 5.7f, 1, 5},   {-0.5f, 5.7f, 1, 5},  {-1.5f, 5.7f, 0, 5},
+        {-3, 5.7f, 0, 5},     {-3, -0.5f, 0, 0},    {2, 14.5f, 3, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << " .. " << c.right);
+        RasterVertex q[4] = {};
+        RasterCell l[4];
+        const float p[4][2] = {{c.left, 2}, {c.right, 2}, {c.right, 6}, {c.left, 6}};
+        for (int i = 0; i < 4; i++) {
+            q[i].sx = p[i][0], q[i].sy = p[i][1];
+            l[i].vertex = &q[i];
+            l[i].next = i < 3 ? &l[i + 1] : nullptr;
+        }
+        std::vector<unsigned char> out(12 * 8, 0);
+        ASSERT_EQ(raster_FlatPolygon(l, 9, 12, out.data()), 1);
+        for (int y = 0; y < 8; y++)
+            for (int x = 0; x < 12; x++) {
+                bool in = y >= 2 && y <= 5 && x >= c.first && x <= c.last;
+                ASSERT_EQ(out[y * 12 + x], in ? 9 : 0) << x << "," << y;
+            }
+    }
+}
+
+// A triangle on the tilted plane z = 10 + x/2 + y/2 carrying u = 8x + 4y + 40
+// and v = 0.75 (y + 2). Where a span takes an exact sample (its first pixel
+// and every 16th after it) the texel is the one where the pixel's ray meets
+// the plane: at (c, r) the ray has x/z = (c - 160)/320 and y/z = (100 - r)/320.
+TEST_F(Raster, TexelsAreExactWhereSpansSample)
+{
+    std::vector<unsigned char> tex(64 * 4);
+    for (int i = 0; i < 64 * 4; i++) tex[i] = (unsigned char)i;   // column + 64 row
+    const float xy[3][2] = {{-3, -2}, {4, -1}, {0, 3}};
+    float p[3][3];
+    for (int i = 0; i < 3; i++) p[i][0] = xy[i][0], p[i][1] = xy[i][1], p[i][2] = 10 + xy[i][0] / 2 + xy[i][1] / 2;
+    // The spans, from the same triangle filled flat.
+    std::fill(frame.begin(), frame.end(), 0);
+    ASSERT_EQ(raster_FlatPolygon(triangle(p), 1, 0, nullptr), 1);
+    std::vector<unsigned char> spans = frame;
+    RasterCell* l = triangle(p);
+    for (int i = 0; i < 3; i++) v[i].u = 8 * xy[i][0] + 4 * xy[i][1] + 40, v[i].v = 0.75f * (xy[i][1] + 2);
+    ASSERT_EQ(raster_TexturePolygon(l, 64, 4, tex.data()), 1);
+    auto near_Edge = [](double t) { return std::fabs(t - std::round(t)) < 0.01; };
+    int checked = 0;
+    for (int r = 0; r < 200; r++)
+        for (int c = 0, first = -1; c < 320; c++) {
+            if (!spans[r * 320 + c]) continue;
+            if (first < 0) first = c;
+            if ((c - first) % 16) continue;
+            double rx = (c - 160) / 320.0, ry = (100 - r) / 320.0;
+            double z = 10 / (1 - rx / 2 - ry / 2), x = rx * z, y = ry * z;
+            double u = 8 * x + 4 * y + 40, tv = 0.75 * (y + 2);
+            if (near_Edge(u) || near_Edge(tv)) continue;
+            int row = std::min(std::max((int)std::floor(tv), 0), 3);
+            ASSERT_EQ(frame[r * 320 + c], ((int)std::floor(u) & 63) + 64 * row) << c << "," << r;
+            checked++;
+        }
+    EXPECT_GT(checked, 500);
 }
 
 // Texture fills: a 64-wide texture whose texel is its column, rows 0..3.

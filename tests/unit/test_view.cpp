@@ -11,6 +11,7 @@
 #include "dat.h"
 #include "keyframer_bytes.h"
 #include "pack_fixture.h"
+#include "png.h"
 #include "view.h"
 #include "world_bytes.h"
 
@@ -437,4 +438,74 @@ TEST(WorldFile, CornersAndNodePolygonsInReadingOrder)
     EXPECT_EQ(world->root->front->polygons->polygon->lightmap, 5);
     EXPECT_EQ(world->root->back, nullptr);
     free_World(world);
+}
+
+// Two triangles on the plane z = 10, seen from the origin on a 161 x 101
+// frame, where sx = 80 + 16 x and sy = 50 - 16 y. Both are lit by one 32 x 8
+// lightmap whose texel (column, row) holds column + 32 row, with corners
+// placed so that u = sx + sy - 0.5 and v = (sx + 2 sy - 0.5) / 64 over the
+// whole plane: pixel (c, r) shows column (c + r - 1) & 31 of row
+// (c + 2 r - 1) / 64, half a texel from any texel's edge. The first triangle
+// reaches far past the view and is cut by all four planes; the second lies
+// inside it and is drawn over it.
+class OddFrame : public SceneView {
+protected:
+    static const int W = 161, H = 101;
+    std::vector<unsigned char> odd = std::vector<unsigned char>(W * H);
+
+    static std::string world()
+    {
+        // Corners by screen position, in the order drawn (corner 3, 2, 1 of
+        // the file), with u and v as the file holds them: draw_polygon moves
+        // the second and third one texel toward each other, onto the plane's
+        // values (184, -13 and 1576, 48; 166, 3 and 163, 4).
+        struct Corner {
+            float sx, sy;
+            int u, v;
+        } corners[6] = {
+            {-999.5f, -1004, -2004, -47}, {1200.5f, -1016, 183, -14}, {80.5f, 1496, 1577, 49},
+            {20.5f, 22, 42, 1},           {140.5f, 26, 167, 2},       {70.5f, 93, 162, 5},
+        };
+        std::vector<float> xyz;
+        for (const Corner& c : corners) xyz.insert(xyz.end(), {(c.sx - 80) / 16, (50 - c.sy) / 16, 10});
+        WorldBytes w;
+        w.header(xyz);
+        const float plane[4] = {0, 0, -1, 10};
+        for (int t = 0; t < 2; t++) {
+            const Corner* c = corners + 3 * t;
+            const int file[9] = {c[2].u, c[2].v, 3 * t + 2, c[1].u, c[1].v, 3 * t + 1, c[0].u, c[0].v, 3 * t};
+            w.polygon(0, 32, 8, plane, file);
+        }
+        w.children(false, false);
+        return str(w.b);
+    }
+    static std::string lightmap()
+    {
+        uint8_t texels[32 * 8];
+        for (int i = 0; i < 32 * 8; i++) texels[i] = (uint8_t)i;
+        std::vector<uint8_t> png = tool_EncodePng(32, 8, 0, texels);
+        return std::string(png.begin(), png.end());
+    }
+};
+
+// The frustum's halves are 80.5 and 50.5 while the projection's are 80 and
+// 50, so the planes keep 0.6 <= sx <= 160.4 and 0.6 <= sy <= 100.4: columns
+// 1..160 of rows 1..100 are drawn, column 0 and row 0 keep the frame. After
+// the path's range the last camera stays: its world-to-camera matrix is made
+// again from the camera-to-world matrix before each frame scales it, so
+// every frame draws the same.
+TEST_F(OddFrame, TexelsFollowThePlaneInsideTheHalfPixelBounds)
+{
+    pack({{"w.bsp", world()}, {"k.key", camera_At(0)}, {"map0000.png", lightmap()}});
+    ASSERT_EQ(init_Scene(0, "w.bsp", "k.key"), 1);
+    for (float f : {10.0f, 25.0f, 26.0f}) {
+        SCOPED_TRACE(f);
+        std::fill(odd.begin(), odd.end(), 255);
+        run_Scene(0, f, 160, -160, odd.data(), W, H);
+        for (int r = 0; r < H; r++)
+            for (int c = 0; c < W; c++) {
+                int expect = r && c ? ((c + r - 1) & 31) + 32 * ((c + 2 * r - 1) / 64) : 255;
+                ASSERT_EQ(odd[r * W + c], expect) << c << "," << r;
+            }
+    }
 }

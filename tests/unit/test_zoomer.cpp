@@ -59,6 +59,39 @@ TEST_F(ZoomerTest, WhereTexelsLand)
     }
 }
 
+// Quarter, half and three-quarter turns at scale 256 step by 255 (256 times
+// the sine or cosine of the angle rounded to float truncates to 255). With an
+// odd width and height each of the start's halvings, U0 = -(du w) / 2 -
+// (ru h) / 2 and V0 = -(dv w) / 2 - (rv h) / 2, meets an odd negative product
+// in one of these turns, and truncates it toward zero.
+TEST_F(ZoomerTest, StartHalvesTruncateTowardZero)
+{
+    struct Case {
+        const char* rot;
+        long long du, dv, ru, rv;
+    } cases[] = {
+        {"64", 0, 255, -255, 0},     // ru h
+        {"128", -255, 0, 0, -255},   // du w and rv h
+        {"192", 0, -255, 255, 0},    // dv w
+    };
+    const int w = 301, h = 259;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rot);
+        Zoomer* z = build<Zoomer>(std::string("z=zoomer(rot=") + c.rot + ");\n", "z");
+        fill(z->tex, 256, 256, [](int x, int y) { return noise(7, x, y); });
+        Gfx* I = plg_Stream(z, w, h);
+        const long long u0 = -(c.du * w) / 2 - (c.ru * h) / 2, v0 = -(c.dv * w) / 2 - (c.rv * h) / 2;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                long long u = u0 + y * c.ru + (x + 1) * c.du, v = v0 + y * c.rv + (x + 1) * c.dv;
+                int index = (floor_Div(u, 256) + floor_Div(v, 256) * 256) & 65535;
+                ASSERT_EQ(I->pixels[y * w + x], texel(index)) << x << "," << y;
+            }
+        delete chain;
+        chain = nullptr;
+    }
+}
+
 TEST_F(ZoomerTest, RequestOrder)
 {
     Zoomer* z = build<Zoomer>("z=zoomer();\n", "z");
