@@ -7,6 +7,12 @@
 FakeShow fake;
 static long fake_clock = 0;
 
+static void note(const std::string& call)
+{
+    fake.calls.push_back(call);
+    if (fake.on_call) fake.on_call(call);
+}
+
 static clock_t read_Clock()
 {
     return fake_clock;
@@ -23,7 +29,7 @@ void fake_Reset()
 
 int video_Init(int w, int h)
 {
-    fake.calls.push_back("video_Init " + std::to_string(w) + "x" + std::to_string(h));
+    note("video_Init " + std::to_string(w) + "x" + std::to_string(h));
     return 1;
 }
 
@@ -48,19 +54,19 @@ int video_Kbhit()
 
 int video_Done()
 {
-    fake.calls.push_back("video_Done");
+    note("video_Done");
     return 1;
 }
 
 int MUSIC_init(const char* file)
 {
-    fake.calls.push_back(std::string("MUSIC_init ") + file);
+    note(std::string("MUSIC_init ") + file);
     return 1;
 }
 
 int MUSIC_play()
 {
-    fake.calls.push_back("MUSIC_play");
+    note("MUSIC_play");
     fake.music_frames = 0;
     return 1;
 }
@@ -77,6 +83,6 @@ int MUSIC_sync()
 
 int MUSIC_done()
 {
-    fake.calls.push_back("MUSIC_done");
+    note("MUSIC_done");
     return 1;
 }

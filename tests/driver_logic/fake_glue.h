@@ -23,6 +23,7 @@ struct FakeShow {
 
     std::vector<FakeFrame> frames;
     std::vector<std::string> calls;            // glue calls in order (video_Init, MUSIC_play, ...)
+    std::function<void(const std::string&)> on_call;   // told of each call as it is made
     int music_frames = -1;                     // frames since MUSIC_play; -1 before
 };
 

@@ -34,13 +34,15 @@ protected:
     {
         SceneDir::SetUp();
         compile("x=constant(k=0);\ny=constant(k=0);\nsinx=constant(k=0);\nSin=constant(k=0);\n"
-                "a=constant(k=0);\nb=constant(k=0);\nv:constant(k=0);\n");
+                "a=constant(k=0);\nb=constant(k=0);\n_b=constant(k=0);\na_b=constant(k=0);\nv:constant(k=0);\n");
         bind('x', "x", 3);
         bind('y', "y", 2);
         bind('s', "sinx", 5);
         bind('S', "Sin", 7);
         bind('a', "a", 10);
         bind('b', "b", 4);
+        bind('_', "_b", 12);
+        bind('u', "a_b", 11);
         v = find("v");
     }
     void bind(char name, const char* label, float value)
@@ -76,13 +78,24 @@ TEST_F(CalculatorTest, Values)
         {"[1+2*3]", 7}, {"[(1+2)*3]", 9}, {"[2^3^2]", 64}, {"[2*3^2]", 36}, {"[10-4-3]", 3},
         {"[7%3]", 1}, {"[2<3]", 1}, {"[2<3=1]", 1}, {"[3>2>1]", 0}, {"[1<0|2]", 0}, {"[1|0<1]", 0},
         {"[8/2/2]", 2},
+        // "|" and "&" rank alike and group to the left: (1|0)&0, (0&0)|1
+        {"[1|0&0]", 0}, {"[0&0|1]", 1},
+        // a comparison reads its right operand at the "|" level: 0<(0|1), 0=(1&0), 0<(0+1)
+        {"[0<0|1]", 1}, {"[0=1&0]", 1}, {"[0<0+1]", 1},
         // a prefix operator binds to the primary after it
         {"[-2^2]", nan}, {"[2^-1]", 0.5f}, {"[- -3]", 3}, {"[cos(0)*2]", 2}, {"[!0*5]", 5},
         {"[-x*y]", -6}, {"[sin(pi)]", (float)std::sin((double)(float)M_PI)},
+        // negation, not a subtraction from 0: the sign of zero turns too
+        {"[1/-0]", -inf},
         // the lexer
         {"[.5]", 0.5f}, {"[1.5.5]", 2}, {"[e]", 2.7182817f}, {"[pi*2]", 3.1415927f * 2.0f}, {"[2pi]", 2},
         {"[2c]", 2}, {"[x)y]", 3}, {"[((x)]", 3}, {"[x+y", 5}, {"[ 1 +  2 ]", 3}, {"[1]+5", 1},
         {"[sinx]", 5}, {"[Sin]", 7}, {"[0.25e]", 0.25f}, {"[1<=1]", 1}, {"[2>=3]", 0},
+        // a float after every step: 20000001 is a float tie that rounds to
+        // 20000000, times 10 plus 2 gives 200000000 (read as a double, then
+        // made a float, it would be 200000016); 0.12 is 0.1f + 0.02f, one
+        // float step above the float nearest to 0.12
+        {"[200000012]", 200000000}, {"[0.12]", 0.1f + 2 / 100.0f},
         // truncation for "!", "|" and "&"
         {"[0.5|0]", 0}, {"[1.5&2]", 1}, {"[!0.9]", 1}, {"[!-1]", 0}, {"[-0.7|0]", 0},
         {"[!(0/0)]", 0}, {"[(0/0)|0]", 1}, {"[(0/0)&(1/0)]", 1},
@@ -102,6 +115,28 @@ TEST_F(CalculatorTest, Values)
         EXPECT_TRUE(same(got, c.want)) << got << " want " << c.want;
     }
     EXPECT_FLOAT_EQ(eval("[log(e)]"), 1);
+}
+
+// "_" may begin a name but not go on one: a_b is the name a followed by the
+// name _b, which is ignored. Compiled through the exit hook, so a lexer
+// that refuses "_" reports its "strange syntax" here.
+TEST_F(CalculatorTest, UnderscoreOnlyBeginsAName)
+{
+    struct Case {
+        const char* text;
+        float want;
+    } cases[] = {{"[_b]", 12}, {"[a_b]", 10}, {"[_b*a_b]", 120}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        float got = 0;
+        ExitCapture e = capture_Exit([&] {
+            Calculator calc(v, nullptr, c.text);
+            v->plugin = nullptr;
+            got = calc.Plug();
+        });
+        EXPECT_EQ(e.code, -1) << e.out;
+        EXPECT_EQ(got, c.want);
+    }
 }
 
 TEST_F(CalculatorTest, OrderAndNumberOfRequests)

@@ -3,6 +3,8 @@
 // thresholds, Space) and a selector entry that is missing.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "fork.h"
 #include "plugin_fixture.h"
 #include "scene_fixture.h"
@@ -103,9 +105,11 @@ TEST_F(Switches, SelectionRules)
          {{{'2'}, 0, 2}, {{}, 0, 2}, {{'3', '1'}, 0, 3}, {{'1'}, 0, 1}, {{'3'}, 0, 3}, {{' '}, 0, 1}}},
         {"type=2,key='X'", {{{'X'}, 0, 2}, {{'X'}, 0, 3}, {{'X'}, 0, 1}, {{'X'}, 0, 2}, {{' '}, 0, 1}}},
         // thresholds 0, 5, 10: the last one passed wins, equal values do
-        // not pass, no pass keeps the choice, Space does nothing
+        // not pass, no pass keeps the choice, Space does nothing, a time
+        // that is not a number passes them all
         {"type=3,t1=0,t2=5,t3=10",
-         {{{}, 7, 2}, {{}, 5, 1}, {{}, -1, 1}, {{}, 11, 3}, {{}, -1, 3}, {{' '}, -1, 3}, {{' '}, 0, 3}, {{}, 0.5, 1}}},
+         {{{}, 7, 2}, {{}, 5, 1}, {{}, -1, 1}, {{}, 11, 3}, {{}, -1, 3}, {{' '}, -1, 3}, {{' '}, 0, 3}, {{}, 0.5, 1},
+          {{}, NAN, 3}, {{}, 0.5, 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.params);

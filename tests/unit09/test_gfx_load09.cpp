@@ -56,6 +56,13 @@ TEST_F(GfxLoad09, ConvertsByChannelCount)
     } cases[] = {
         {"RGB white and red: (307 + 600 + 117) 255 >> 10, 307 255 >> 10", 2, 8, {255, 255, 255, 255, 0, 0}, {}, {255, 76}},
         {"RGB green and blue", 2, 8, {0, 255, 0, 0, 0, 255}, {}, {149, 29}},
+        // Two pixels per weight, where one step of that weight moves the
+        // result: 307 * 254 = 77978 >> 10 = 76 (306: 75), 307 * 253 = 77671
+        // >> 10 = 75 (308: 76); 600 * 253 = 151800 >> 10 = 148 (599: 147),
+        // 600 * 254 = 152400 >> 10 = 148 (601: 149); 117 * 255 = 29835 >> 10
+        // = 29 (116: 28), 117 * 253 = 29601 >> 10 = 28 (118: 29).
+        {"RGB weights to the last unit", 2, 8, {254, 0, 0, 253, 0, 0, 0, 253, 0, 0, 254, 0, 0, 0, 255, 0, 0, 253},
+         {}, {76, 75, 148, 148, 29, 28}},
         {"16-bit RGB weighs the high bytes", 2, 16, {0xFFFF, 0xFFFF, 0xFFFF, 0xFF00, 0, 0}, {}, {255, 76}},
         {"palette pictures keep their indices", 3, 8, {0, 7, 200}, Bytes(3 * 201, 9), {0, 7, 200}},
         {"4-bit palette indices are not scaled", 3, 4, {1, 15}, Bytes(3 * 16, 9), {1, 15}},

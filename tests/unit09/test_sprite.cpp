@@ -81,6 +81,23 @@ struct Reference {
     }
 };
 
+// Compares every pixel of `img` (filled with 7 before the draw) with `s`
+// drawn at (x, y) turned by angle, as the reference places it.
+void expect_Drawn_Like_Reference(const Image& img, const Sprite* s, float angle, int x, int y)
+{
+    Reference ref(s->w, angle, x, y);
+    for (int Y = 0; Y < img.g.h; Y++)
+        for (int X = 0; X < img.g.w; X++) {
+            int su, sv;
+            unsigned char want = 7;
+            if (ref.source(X, Y, &su, &sv) && su >= 0 && sv >= 0 && su < s->w && sv < s->h && s->rows[sv][su])
+                want = s->rows[sv][su];
+            ASSERT_EQ(img.at(X, Y), want) << "angle " << angle << " at " << x << "," << y << ": pixel " << X << ","
+                                          << Y;
+        }
+    EXPECT_TRUE(img.guards_intact());
+}
+
 // Draws `s` at (x, y) turned by angle onto a w x h image and compares every
 // pixel with the reference.
 void expect_Like_Reference(const Sprite* s, float angle, int x, int y, int w, int h)
@@ -90,17 +107,7 @@ void expect_Like_Reference(const Sprite* s, float angle, int x, int y, int w, in
     OneSprite one(copy);
     Image img(w, h);
     spr_Draw(&one.anim, 1, angle, x, y, &img.g);
-    Reference ref(s->w, angle, x, y);
-    for (int Y = 0; Y < h; Y++)
-        for (int X = 0; X < w; X++) {
-            int su, sv;
-            unsigned char want = 7;
-            if (ref.source(X, Y, &su, &sv) && su >= 0 && sv >= 0 && su < s->w && sv < s->h && s->rows[sv][su])
-                want = s->rows[sv][su];
-            ASSERT_EQ(img.at(X, Y), want) << "angle " << angle << " at " << x << "," << y << ": pixel " << X << ","
-                                          << Y;
-        }
-    EXPECT_TRUE(img.guards_intact());
+    expect_Drawn_Like_Reference(img, s, angle, x, y);
 }
 
 }   // namespace
@@ -378,5 +385,39 @@ TEST(AniDraw, HideFlagHidesItsWholeStretchAndLaterTracksCoverEarlier)
     auto at0 = places_At(a, 0);
     EXPECT_EQ(at0.count(9), 0u) << "track 2 is drawn after track 1, on the same pixel";
     EXPECT_EQ(at0[5], std::make_pair(5, 5));
+    ani_Done(a);
+}
+
+TEST(AniDraw, AnyNonZeroHideFlagHides)
+{
+    for (int flag : {1, 2, 0x80, 0xFF}) {
+        Animation* a = read_Bytes(encode(2, {{"dot", {{5, 5, 0, (unsigned char)flag}, {5, 5, 0, 0}}}}));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(places_At(a, 0.5f).count(9), 0u) << "flag " << flag;
+        EXPECT_EQ(places_At(a, 1.5f).count(9), 1u) << "flag " << flag;
+        ani_Done(a);
+    }
+}
+
+TEST(AniDraw, TheAngleIsInterpolatedBetweenKeys)
+{
+    // The 10 x 6 picture in its 15 x 15 square, at angle 0 on key 0 and 128
+    // (half a turn) on key 1; the stretch after key 1 leads back to 0.
+    Animation* a = read_Bytes(encode(2, {{"wide", {{8, 6, 0, 0}, {8, 6, 128, 0}}}}));
+    ASSERT_NE(a, nullptr);
+    const struct {
+        float t, angle;
+    } cases[] = {
+        {0.5f, 0 + 0.5f * 128},
+        {0.25f, 0 + 0.25f * 128},
+        {1.5f, 128 + 0.5f * (0 - 128)},
+        {1.25f, 128 + 0.25f * (0 - 128)},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.t);
+        Image img(32, 32);
+        ani_Draw(a, 0, 0, c.t, &img.g);
+        expect_Drawn_Like_Reference(img, a->tracks[1]->sprite, c.angle, 8, 6);
+    }
     ani_Done(a);
 }

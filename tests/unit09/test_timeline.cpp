@@ -1,6 +1,9 @@
 // The show's timeline under a fake clock (20 ms a presented frame), scripted
-// keys and a scripted music position: the fades, key pulses, music changes,
-// the end picture, Escape, the title wipe and fade, and the intro's frames.
+// keys and a scripted music position, with every scene bound from the
+// driver's own scene table: the fades, key pulses, music changes, the keys
+// and speeds of the scenes, every row of the music table, what a fade-out
+// answers, the end picture, Escape, the title wipe and fade, and the
+// intro's frames.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,6 +22,9 @@ struct Shown {
     int setpal;
     long ms;      // fake clock when it was presented
     std::string pulses;   // keys whose plg_KeyMap entry was set meanwhile
+    std::string file;     // the scene file of the scene presented
+    double freq;          // plg_Freq and the scene time as the scene sees them
+    double t;
 };
 
 long now_ms;
@@ -36,12 +42,15 @@ std::string pulses()
     return s;
 }
 
+// The output of a compiled scene, bound to the key and file of its row of
+// the driver's scene table.
 struct FakeOut : Stream {
     int key;
-    explicit FakeOut(int key) : Stream((PlugIn*)nullptr), key(key) {}
+    const char* file;
+    FakeOut(int key, const char* file) : Stream((PlugIn*)nullptr), key(key), file(file) {}
     Gfx* Plug(int, int) override
     {
-        shown.push_back({key, plg_Shade, 0, now_ms, pulses()});
+        shown.push_back({key, plg_Shade, 0, now_ms, pulses(), file, plg_Freq, plg_ShowTime()});
         scene_frames++;
         now_ms += 20;
         return nullptr;
@@ -51,7 +60,7 @@ struct FakeOut : Stream {
 clock_t fake_Clock() { return (clock_t)now_ms; }
 int fake_Blit(Gfx*, GfxPal*, int setpal, int shade)
 {
-    shown.push_back({0, shade, setpal, now_ms, ""});
+    shown.push_back({0, shade, setpal, now_ms, "", "", 0, 0});
     now_ms += 20;
     return 1;
 }
@@ -80,10 +89,11 @@ protected:
         position = [](int) { return 0; };
         plg_Clock = fake_Clock;
         show_Glue = {fake_Blit, fake_Kbhit, fake_Position, fake_Render, fake_Sleep};
-        for (int k : {'1', '2', '3', '5', '6', '0'}) {
-            outs.push_back(new FakeOut(k));
-            plg_Outputs[k] = outs.back();
-            plg_Freqs[k] = 1.0;
+        // Every scene bound as the driver binds it after compiling it.
+        for (const ShowScene& scene : show_Scenes) {
+            outs.push_back(new FakeOut(scene.key, scene.file));
+            plg_Outputs[scene.key] = outs.back();
+            plg_Freqs[scene.key] = scene.speed;
         }
         frame.w = 640, frame.h = 480, frame.pixels = pixels.data();
         picture_pixels.assign(640 * 480, 200);
@@ -92,9 +102,16 @@ protected:
     void TearDown() override
     {
         for (FakeOut* o : outs) delete o;
+        outs.clear();
         for (int k = 0; k < 256; k++) plg_Outputs[k] = nullptr, plg_KeyMap[k] = 0;
         plg_Clock = clock;
         show_Glue = {};
+    }
+    // A fresh run within one test.
+    void restart()
+    {
+        TearDown();
+        SetUp();
     }
     // Runs the frame loop until Escape after scene frame `frames`.
     ShowReport run(int frames)
@@ -158,7 +175,7 @@ TEST_F(Timeline, TheMusicMovesOnAndOverridesKeys)
     run(20);
     EXPECT_EQ(shown[8].scene, '1');
     EXPECT_EQ(shown[9].scene, '5');
-    SetUp();
+    restart();
     keys[2] = '5';
     position = [](int) { return 2982545; };
     run(20);
@@ -174,7 +191,7 @@ TEST_F(Timeline, MusicEndingEarlyRunsOnAndPastTheEndShowsTheEndPicture)
     EXPECT_EQ(r.frames, 299);
     // The report's period: from the first scene's start, 300 presents of 20 ms.
     EXPECT_NEAR(r.seconds, 300 * 0.020, 1e-9);
-    SetUp();
+    restart();
     position = [](int n) { return n < 40 ? 0 : 17000001; };
     keys[100] = 27;
     r = show_Run(&frame, &picture, nullptr);
@@ -232,3 +249,158 @@ TEST_F(Timeline, IntroPlaysTenSecondsAtTenFramesASecond)
 }
 
 }  // namespace
+
+namespace {
+
+// The show's scene table: the key each scene answers to and its time speed.
+const struct {
+    int key;
+    const char* file;
+    double speed;
+} kSceneTable[] = {
+    {'1', "scene02.plg", 0.8}, {'2', "scene03.plg", 0.8}, {'3', "scene06.plg", 1.0}, {'4', "scene07.plg", 0.8},
+    {'5', "scene08.plg", 0.8}, {'6', "scene09.plg", 1.0}, {'7', "scene10.plg", 0.8}, {'8', "scene11.plg", 1.0},
+    {'9', "scene13.plg", 1.0}, {'0', "scene14.plg", 0.8}, {'T', "scene17.plg", 0.8},
+};
+
+// The music positions past which the scene on screen ("from") gives way to
+// the next ("to").
+const struct {
+    int position;
+    int from, to;
+} kMusicRows[] = {
+    {2982544, '1', '2'},  {4264168, '2', '3'},  {5450070, '3', '4'},  {6810684, '4', '5'},
+    {8327916, '5', '6'},  {9719988, '6', '7'},  {10962404, '7', '8'}, {12392536, '8', '9'},
+    {13515318, '9', '0'}, {14445396, '0', 'T'},
+};
+
+// The scenes in the order they came on screen, as "1 2 3".
+std::string scene_Order()
+{
+    std::string s;
+    int last = -1;
+    for (const Shown& f : shown)
+        if (f.scene && f.scene != last) {
+            if (!s.empty()) s += ' ';
+            s += (char)(last = f.scene);
+        }
+    return s;
+}
+
+// The first frame of `key` from frame `from` on; shown.size() when none.
+size_t first_Frame(int key, size_t from = 0)
+{
+    while (from < shown.size() && shown[from].scene != key) from++;
+    return from;
+}
+
+}  // namespace
+
+// Each scene's key brings its own scene file, and the scene clock runs at
+// the scene's speed from 0 at its first frame: for the first scene after
+// its opening frame, for every other scene after the change to it.
+TEST_F(Timeline, EverySceneKeyBringsItsSceneAtItsSpeed)
+{
+    int frame = 2;
+    for (const auto& row : kSceneTable)
+        if (row.key != '1') keys[frame] = row.key, frame += 20;
+    run(frame);
+    size_t at = 1;   // frame 0 opens the first scene, whose clock then starts again
+    for (const auto& row : kSceneTable) {
+        SCOPED_TRACE(std::string(1, (char)row.key));
+        at = first_Frame(row.key, at);
+        ASSERT_LT(at + 3, shown.size());
+        for (size_t m = 0; m < 4; m++) {
+            EXPECT_EQ(shown[at + m].file, row.file);
+            EXPECT_EQ(shown[at + m].freq, row.speed);
+            EXPECT_NEAR(shown[at + m].t, m * 0.020 * row.speed, 1e-9) << "frame " << m;
+        }
+    }
+    EXPECT_EQ(scene_Order(), "1 2 3 4 5 6 7 8 9 0 T");
+}
+
+// A music position at a row's own position leaves its scene on screen; one
+// byte past it moves the show on. From the first scene the show walks the
+// rows before it in turn, each only while its "from" scene is on screen,
+// and stays on the last scene it reaches, at full brightness.
+TEST_F(Timeline, EveryMusicRowMovesOnOnlyPastItsPosition)
+{
+    std::string before = "1";
+    for (const auto& row : kMusicRows) {
+        std::string after = before + ' ' + (char)row.to;
+        for (int past : {0, 1}) {
+            restart();
+            int pos = row.position + past;
+            position = [pos](int) { return pos; };
+            run(140);
+            SCOPED_TRACE(std::to_string(pos));
+            EXPECT_EQ(scene_Order(), past ? after : before);
+            for (size_t i = 120; i < shown.size(); i++) EXPECT_EQ(shown[i].shade, 0) << "frame " << i;
+        }
+        before = after;
+    }
+}
+
+// At the end position the show plays on; one byte past it the end picture
+// comes, at once.
+TEST_F(Timeline, TheEndPictureComesOnlyPastTheEndPosition)
+{
+    for (int pos : {17000000, 17000001}) {
+        SCOPED_TRACE(pos);
+        restart();
+        position = [pos](int) { return pos; };
+        ShowReport r = run(120);
+        bool end = pos > 17000000;
+        EXPECT_EQ(r.frames, end ? 1 : 119);
+        EXPECT_EQ(first_Frame(0) < shown.size(), end) << "the end picture's frames";
+        if (!end) {
+            EXPECT_EQ(scene_Order(), "1 2 3 4 5 6 7 8 9 0 T");
+        }
+    }
+}
+
+// What is read during the fade-out from '1' towards '5' (pressed after
+// frame 2; frames 3 to 9 fade): the target's key starts the fade-out again,
+// the key of the scene on screen only pulses, a music change retargets it,
+// Escape ends at once, the end position shows the end picture, and of
+// Escape and the end position in one frame Escape wins, while the end
+// position wins over a key.
+TEST_F(Timeline, WhatAFadeOutAnswers)
+{
+    const std::string full = "1:-10 1:-20 1:-30 1:-40 1:-50 1:-60 1:-70 5:-54 ";
+    const std::string again = "1:-10 1:-20 1:-30 1:-10 1:-20 1:-30 1:-40 1:-50 1:-60 1:-70 ";
+    const struct {
+        const char* what;
+        int key;         // read after frame 5, at shade -30
+        int position;    // from then on
+        std::string fade;   // frames 3 to 13; empty when the loop ended after frame 5
+        bool end_picture;
+    } cases[] = {
+        {"the target's key", '5', 0, again + "5:-54 ", false},
+        {"the scene on screen's key", '1', 0, full + "5:-44 5:-34 5:-24 ", false},
+        {"a key without a scene", 'A', 0, full + "5:-44 5:-34 5:-24 ", false},
+        {"the music past '1'", 0, 2982545, again + "2:-54 ", false},
+        {"Escape", 27, 0, "", false},
+        {"the end position", 0, 17000001, "", true},
+        {"Escape and the end position", 27, 17000001, "", false},
+        {"a key and the end position", '3', 17000001, "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        keys[3] = '5';
+        if (c.key) keys[6] = c.key;
+        const int pos = c.position;
+        position = [pos](int n) { return n < 6 ? 0 : pos; };
+        ShowReport r = run(30);
+        if (c.fade.empty()) {
+            EXPECT_EQ(r.frames, 5);
+            EXPECT_EQ(first_Frame(0) < shown.size(), c.end_picture);
+        } else {
+            EXPECT_EQ(scenes(3, 11), c.fade);
+        }
+        if (c.key && c.key != 27 && !c.end_picture) {
+            EXPECT_EQ(shown[6].pulses, std::string(1, (char)c.key));
+        }
+    }
+}

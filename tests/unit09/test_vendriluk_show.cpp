@@ -19,24 +19,22 @@
 #include "key.h"
 #include "plugin_fixture.h"
 #include "screen.h"
+#include "timeline.h"
 #include "video.h"
 
 namespace fs = std::filesystem;
 
 static const fs::path kShow = MORVEK_VENDRILUK_DIR;
 
-// The driver's scene table: folder, scene file, key, speed.
-static const struct SceneRow {
-    const char* dir;
-    const char* file;
-    int key;
-    double speed;
-} kScenes[] = {
-    {"02", "scene02.plg", '1', 0.8}, {"03", "scene03.plg", '2', 0.8}, {"06", "scene06.plg", '3', 1.0},
-    {"07", "scene07.plg", '4', 0.8}, {"08", "scene08.plg", '5', 0.8}, {"09", "scene09.plg", '6', 1.0},
-    {"10", "scene10.plg", '7', 0.8}, {"11", "scene11.plg", '8', 1.0}, {"13", "scene13.plg", '9', 1.0},
-    {"14", "scene14.plg", '0', 0.8}, {"17", "scene17.plg", 'T', 0.8},
-};
+// The folder of each scene of the driver's table as the driver reaches it:
+// from the show's folder into the first, then from each into the next.
+static std::vector<fs::path> scene_Dirs()
+{
+    std::vector<fs::path> dirs;
+    fs::path at = kShow;
+    for (const ShowScene& s : show_Scenes) dirs.push_back(at = (at / s.folder).lexically_normal());
+    return dirs;
+}
 
 static std::string read_File(const fs::path& p)
 {
@@ -67,7 +65,9 @@ TEST(VendrilukFiles, StartUpPicturesAndEveryPalette)
     }
     EXPECT_GT(fs::file_size(kShow / "01/lepo1.3ds"), 1000u);
     std::vector<fs::path> palettes = {kShow / "01/lepo1.pal", kShow / "01/vendril.pal", kShow / "17/my.pal"};
-    for (const SceneRow& s : kScenes) palettes.push_back(kShow / s.dir / (std::string("scene") + s.dir + ".pal"));
+    std::vector<fs::path> dirs = scene_Dirs();
+    for (int i = 0; i < show_SceneCount; i++)
+        palettes.push_back(dirs[i] / fs::path(show_Scenes[i].file).replace_extension(".pal"));
     std::set<std::string> distinct;
     for (const fs::path& p : palettes) {
         SCOPED_TRACE(p.string());
@@ -98,9 +98,10 @@ static std::set<std::string> keywords_Of(const std::string& script)
 TEST(VendrilukFiles, ScriptsUseEveryKeywordAndExpressions)
 {
     std::set<std::string> used;
-    for (const SceneRow& s : kScenes) {
-        SCOPED_TRACE(s.file);
-        std::string text = read_File(kShow / s.dir / s.file);
+    std::vector<fs::path> dirs = scene_Dirs();
+    for (int i = 0; i < show_SceneCount; i++) {
+        SCOPED_TRACE(show_Scenes[i].file);
+        std::string text = read_File(dirs[i] / show_Scenes[i].file);
         ASSERT_FALSE(text.empty());
         EXPECT_NE(text.find("output=screen("), std::string::npos);
         EXPECT_NE(text.find("=["), std::string::npos) << "an expression in every scene";
@@ -137,14 +138,22 @@ protected:
     {
         keptClock = plg_Clock;
         plg_Clock = read_Clock;
+        // A scene that cannot be compiled ends the program, with exit code 0
+        // for a missing file: here that is a failure.
+        plg_OnExit = [](int code) {
+            fprintf(stderr, "the engine ended the program with exit code %d\n", code);
+            _exit(1);
+        };
         show_Clock = 0;
         plg_Time = 0;
         plg_Freq = 1.0;
         press({});
+        // Each scene compiled in its folder, reached as the driver reaches it.
         fs::path base = fs::current_path();
         testing::internal::CaptureStdout();
-        for (const SceneRow& row : kScenes) {
-            fs::current_path(kShow / row.dir);
+        fs::current_path(kShow);
+        for (const ShowScene& row : show_Scenes) {
+            fs::current_path(row.folder);
             Script* s = Load_Script(row.file, nullptr);
             plg_Scripts[row.key] = s;
             s->master = s;
@@ -154,7 +163,7 @@ protected:
         }
         testing::internal::GetCapturedStdout();
         fs::current_path(base);
-        for (const SceneRow& row : kScenes) {
+        for (const ShowScene& row : show_Scenes) {
             Screen* screen = (Screen*)plg_Outputs[row.key];
             probes[row.key] = new Probe(screen->in);
             screen->in = probes[row.key];
@@ -162,7 +171,7 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        for (const SceneRow& row : kScenes) {
+        for (const ShowScene& row : show_Scenes) {
             delete plg_Scripts[row.key];
             delete probes[row.key];
             plg_Scripts[row.key] = nullptr;
@@ -170,18 +179,19 @@ protected:
         }
         video_Done();
         plg_Clock = keptClock;
+        plg_OnExit = nullptr;
         press({});
     }
 
     // Starts a scene as the driver does: its speed, the clock at its start.
-    static void start(const SceneRow& row)
+    static void start(const ShowScene& row)
     {
         plg_Freq = row.speed;
         plg_Time = (double)show_Clock;
     }
     // Presents one frame at `seconds` of scene time with `keys` pulsed, as
     // the driver's Plug(256, 256); returns the frame's pixels.
-    static std::vector<uint8_t> frame(const SceneRow& row, double seconds, const std::vector<int>& keys = {})
+    static std::vector<uint8_t> frame(const ShowScene& row, double seconds, const std::vector<int>& keys = {})
     {
         show_Clock = (clock_t)(plg_Time + seconds * 1000 / row.speed + 0.5);
         press(keys);
@@ -190,9 +200,9 @@ protected:
         Gfx* img = probes[row.key]->last;
         return std::vector<uint8_t>(img->pixels, img->pixels + img->w * img->h);
     }
-    static const SceneRow& row(int key)
+    static const ShowScene& row(int key)
     {
-        for (const SceneRow& r : kScenes)
+        for (const ShowScene& r : show_Scenes)
             if (r.key == key) return r;
         throw std::runtime_error("no scene");
     }
@@ -214,8 +224,8 @@ static double changed_Share(const std::vector<uint8_t>& a, const std::vector<uin
 // trails; the pictures are checked at a few of them.
 TEST_F(VendrilukShow, EverySceneMovesAndIsNotFlat)
 {
-    for (const SceneRow& r : kScenes) {
-        SCOPED_TRACE(r.dir);
+    for (const ShowScene& r : show_Scenes) {
+        SCOPED_TRACE(r.file);
         start(r);
         std::vector<uint8_t> before;
         int at = 0;
@@ -239,7 +249,7 @@ TEST_F(VendrilukShow, EverySceneMovesAndIsNotFlat)
 // brings back the first look at the start pace.
 TEST_F(VendrilukShow, SceneFiveIsSteeredAndRestartedBySpace)
 {
-    const SceneRow& r = row('5');
+    const ShowScene& r = row('5');
     start(r);
     Fork* look = plugin<Fork>('5', "look");
     Key* pace = plugin<Key>('5', "pace");
@@ -269,7 +279,7 @@ TEST_F(VendrilukShow, SceneFiveIsSteeredAndRestartedBySpace)
 // the flow; Space restarts both.
 TEST_F(VendrilukShow, SceneZeroIsSteeredAndRestartedBySpace)
 {
-    const SceneRow& r = row('0');
+    const ShowScene& r = row('0');
     start(r);
     Key* blocks = plugin<Key>('0', "blocks");
     Selector* pace = plugin<Selector>('0', "pace");
@@ -294,7 +304,7 @@ TEST_F(VendrilukShow, SceneZeroIsSteeredAndRestartedBySpace)
 // plain again.
 TEST_F(VendrilukShow, SceneNineLensAnswersL)
 {
-    const SceneRow& r = row('9');
+    const ShowScene& r = row('9');
     start(r);
     Fork* glass = plugin<Fork>('9', "glass");
     std::vector<uint8_t> plain = frame(r, 3.0);
@@ -311,7 +321,7 @@ TEST_F(VendrilukShow, SceneNineLensAnswersL)
 // (thresholds 0, 4 and 8 on the scene time modulo 12); Space leaves it be.
 TEST_F(VendrilukShow, SceneEightMirrorsInTurns)
 {
-    const SceneRow& r = row('8');
+    const ShowScene& r = row('8');
     start(r);
     Fork* sea = plugin<Fork>('8', "sea");
     const struct {
