@@ -91,6 +91,15 @@ static bool skip_Bytes(FILE* f, long n)
     return true;
 }
 
+// Skips a run whose size a count in the file sets, by seeking: such a run may
+// reach far past its chunk, and reading it there would read again what the
+// walk reads after the chunk. Fails where the file ends first, as a read would.
+static bool skip_Run(FILE* f, long n)
+{
+    long p = ftell(f);
+    return p >= 0 && n <= c3ds_FileSize - p && fseek(f, p + n, SEEK_SET) == 0;
+}
+
 // Whether `count` items of `size` bytes fit between the stream and end.
 static bool fits(FILE* f, long end, long count, long size)
 {
@@ -167,7 +176,7 @@ static int c3ds_VertexList(FILE* f, long end)
 static int c3ds_VertexFlags(FILE* f, long)
 {
     uint16_t n;
-    return read_U16(f, &n) && skip_Bytes(f, 2L * n) ? 1 : -1;
+    return read_U16(f, &n) && skip_Run(f, 2L * n) ? 1 : -1;
 }
 
 static int c3ds_FaceList(FILE* f, long end)
@@ -237,7 +246,7 @@ static int c3ds_MappingsList(FILE* f, long end)
 // Four bytes per face of the last Face list, whatever the chunk's length.
 static int c3ds_Smoothings(FILE* f, long)
 {
-    return skip_Bytes(f, 4L * c3ds_FaceCount) ? 1 : -1;
+    return skip_Run(f, 4L * c3ds_FaceCount) ? 1 : -1;
 }
 
 static int c3ds_MeshMatrix(FILE* f, long)
@@ -369,10 +378,10 @@ int c3ds_ReadKey(FILE* f, uint16_t* frame)
 
 // Keys of a track that nothing keeps: a key header and `size` bytes each.
 template <int SIZE>
-static int c3ds_SkipTrack(FILE* f, long)
+static int c3ds_SkipTrack(FILE* f, long end)
 {
     uint16_t n, frame;
-    if (!read_TrackHeader(f, &n)) return -1;
+    if (!read_TrackHeader(f, &n) || !fits(f, end, n, 6 + SIZE)) return -1;
     for (int i = 0; i < n; i++)
         if (c3ds_ReadKey(f, &frame) != 1 || !skip_Bytes(f, SIZE)) return -1;
     return 1;
@@ -547,10 +556,9 @@ static const ChunkRow* find_Row(uint16_t id)
     return nullptr;
 }
 
-// Handles one chunk that starts at p; the stream is behind its header.
-static int read_Chunk(FILE* f, long p, uint16_t id, uint32_t length)
+// Handles one chunk that ends at `end`; the stream is behind its header.
+static int read_Chunk(FILE* f, uint16_t id, long end)
 {
-    long end = p + (long)length;
     const ChunkRow* row = find_Row(id);
     if (row && row->handler) {
         int r = row->handler(f, end);
@@ -560,10 +568,13 @@ static int read_Chunk(FILE* f, long p, uint16_t id, uint32_t length)
         int r = c3ds_ReadChunks(f, end);
         if (r != 1) return r;
     }
-    // A chunk that claims to run past the end of the file ends there.
-    return fseek(f, end < c3ds_FileSize ? end : c3ds_FileSize, SEEK_SET) == 0 ? 1 : -1;
+    return fseek(f, end, SEEK_SET) == 0 ? 1 : -1;
 }
 
+// Walks the chunks from the stream up to `end`. A chunk that claims to run
+// past the end of the one holding it (or of the file) ends there: its
+// sub-chunks would otherwise be walked again by its parent, and the work
+// would double with every such nesting.
 static int c3ds_ReadChunks(FILE* f, long end)
 {
     if (c3ds_Depth >= kMaxDepth) return -1;
@@ -573,7 +584,7 @@ static int c3ds_ReadChunks(FILE* f, long end)
         uint16_t id;
         uint32_t length;
         if (!read_U16(f, &id) || !read_U32(f, &length) || length == 0) result = -1;
-        else result = read_Chunk(f, p, id, length);
+        else result = read_Chunk(f, id, p + (long)length < end ? p + (long)length : end);
         if (result == 1 && ferror(f)) result = -1;
     }
     c3ds_Depth--;
@@ -587,13 +598,23 @@ static void free_Track(Track3DS* t)
     free(t->keys);
 }
 
-static void free_Tree(HierNode* n)
+// Frees a node with its children and its siblings, in a loop however deep
+// the tree: a node that has a child hands it the front place, keeping the
+// child's siblings as its own children and following it as its sibling;
+// a node without a child is freed and its sibling comes next.
+void s3d_FreeTree(HierNode* node)
 {
-    while (n) {
-        free_Tree(n->child);
-        HierNode* next = n->sibling;
-        free(n);
-        n = next;
+    while (node) {
+        HierNode* child = node->child;
+        if (child) {
+            node->child = child->sibling;
+            child->sibling = node;
+            node = child;
+        } else {
+            HierNode* next = node->sibling;
+            free(node);
+            node = next;
+        }
     }
 }
 
@@ -617,7 +638,7 @@ void free_3DS(Scene3DS* s)
     free(s->cameras);
     for (int i = 0; s->materials && i < s->materialCount; i++) free(s->materials[i].name);
     free(s->materials);
-    free_Tree(s->root);
+    s3d_FreeTree(s->root);
     free(s);
 }
 
