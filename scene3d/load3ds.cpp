@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "track.h"
 
@@ -28,6 +31,20 @@ static int c3ds_OwnerKind;
 static int c3ds_Owner = -1;
 static int c3ds_Depth;
 static long c3ds_FileSize;
+
+// The first object, camera and material of each name filled so far. Chunks
+// refer to them by name; looking each name up by a scan of all records
+// would make the work grow with the product of the two counts.
+struct NameIndex {
+    std::unordered_map<std::string, int> first;
+    void add(const char* name, int i) { first.emplace(name, i); }
+    int find(const char* name) const
+    {
+        auto it = first.find(name);
+        return it == first.end() ? -1 : it->second;
+    }
+};
+static NameIndex c3ds_ObjectNames, c3ds_CameraNames, c3ds_MaterialNames;
 
 static int c3ds_ReadChunks(FILE* f, long end);
 
@@ -114,13 +131,6 @@ static char* copy_Name(const char* name)
     return s;
 }
 
-static Object3DS* object_Named(const char* name)
-{
-    for (int i = 0; i < c3ds_Scene->objectCount; i++)
-        if (c3ds_Scene->objects[i].name && strcmp(c3ds_Scene->objects[i].name, name) == 0) return &c3ds_Scene->objects[i];
-    return nullptr;
-}
-
 // --- handlers: each reads its chunk's own data; 1 is success ----------------
 
 template <int N>
@@ -146,6 +156,7 @@ static int c3ds_TriMesh(FILE*, long)
         return 1;
     }
     if (c3ds_NextObject >= c3ds_Scene->objectCount) return -1;
+    c3ds_ObjectNames.add(c3ds_Name, c3ds_NextObject);
     c3ds_Object = &c3ds_Scene->objects[c3ds_NextObject++];
     c3ds_Object->name = copy_Name(c3ds_Name);
     return c3ds_Object->name ? 1 : -1;
@@ -215,8 +226,7 @@ static int c3ds_FaceMaterial(FILE* f, long end)
     int material = -1;
     if (!c3ds_Counting) {
         if (!c3ds_Object) return -1;
-        for (int i = 0; i < c3ds_NextMaterial && material < 0; i++)
-            if (strcmp(c3ds_Scene->materials[i].name, name) == 0) material = i;
+        material = c3ds_MaterialNames.find(name);
     }
     for (int i = 0; i < n; i++) {
         uint16_t face;
@@ -276,6 +286,7 @@ static int c3ds_Camera(FILE* f, long)
         return 1;
     }
     if (c3ds_NextCamera >= c3ds_Scene->cameraCount) return -1;
+    c3ds_CameraNames.add(c3ds_Name, c3ds_NextCamera);
     Camera3DS* c = &c3ds_Scene->cameras[c3ds_NextCamera++];
     c->name = copy_Name(c3ds_Name);
     return c->name ? 1 : -1;
@@ -289,6 +300,7 @@ static int c3ds_MaterialName(FILE* f, long)
         return 1;
     }
     if (c3ds_NextMaterial >= c3ds_Scene->materialCount) return -1;
+    c3ds_MaterialNames.add(c3ds_Name, c3ds_NextMaterial);
     Material3DS* m = &c3ds_Scene->materials[c3ds_NextMaterial++];
     m->name = copy_Name(c3ds_Name);
     return m->name ? 1 : -1;
@@ -340,14 +352,13 @@ static int c3ds_TrackObjName(FILE* f, long)
     uint16_t parent;
     if (!read_Name(f, c3ds_TrackName) || !skip_Bytes(f, 4) || !read_U16(f, &parent)) return -1;
     if (c3ds_Counting) return 1;
-    c3ds_Owner = -1;
     if (c3ds_OwnerKind != OWNER_NODE) {
-        for (int i = 0; i < c3ds_Scene->cameraCount && c3ds_Owner < 0; i++)
-            if (c3ds_Scene->cameras[i].name && strcmp(c3ds_Scene->cameras[i].name, c3ds_TrackName) == 0) c3ds_Owner = i;
+        c3ds_Owner = c3ds_CameraNames.find(c3ds_TrackName);
         return 1;
     }
-    if (Object3DS* o = object_Named(c3ds_TrackName)) {
-        c3ds_Owner = (int)(o - c3ds_Scene->objects);
+    c3ds_Owner = c3ds_ObjectNames.find(c3ds_TrackName);
+    if (c3ds_Owner >= 0) {
+        Object3DS* o = &c3ds_Scene->objects[c3ds_Owner];
         o->id = c3ds_NodeId;
         o->parent = parent;
     }
@@ -700,26 +711,46 @@ static void face_Plane(Face3DS* face)
 }
 
 // The objects whose parent is `id`, as a sibling chain in file order, each
-// with its children; null on none. Deeper than kMaxDepth fails (*ok = false).
-static HierNode* c3ds_BuildTree(Scene3DS* s, int id, int depth, bool* ok)
+// with its children; null on none. As in a recursive walk, a node's children
+// are built before its next sibling, and each place takes the first object
+// in file order, not yet placed, whose parent id it asks for: the front of
+// that id's list. The places still to fill are kept on a stack of our own;
+// a tree deeper than kMaxDepth fails (*ok = false).
+static HierNode* c3ds_BuildTree(Scene3DS* s, int id, bool* ok)
 {
-    HierNode *first = nullptr, **tail = &first;
-    for (int i = 0; i < s->objectCount && *ok; i++) {
-        Object3DS* o = &s->objects[i];
-        if (o->parent != id) continue;
-        HierNode* n = (HierNode*)calloc(1, sizeof(HierNode));
-        if (!n || depth >= kMaxDepth) {
-            free(n);
+    std::vector<int> first(0x10000, -1), last(0x10000, -1), next(s->objectCount, -1);
+    for (int i = 0; i < s->objectCount; i++) {
+        int p = s->objects[i].parent;
+        if (p < 0 || p > 0xFFFF) continue;
+        if (last[p] < 0) first[p] = i;
+        else next[last[p]] = i;
+        last[p] = i;
+    }
+    struct Place {
+        HierNode** node;
+        int parent, depth;
+    };
+    HierNode* top = nullptr;
+    std::vector<Place> places = {{&top, id, 0}};
+    while (!places.empty()) {
+        Place at = places.back();
+        places.pop_back();
+        int i = at.parent >= 0 && at.parent <= 0xFFFF ? first[at.parent] : -1;
+        if (i < 0) continue;
+        first[at.parent] = next[i];
+        HierNode* n = at.depth < kMaxDepth ? (HierNode*)calloc(1, sizeof(HierNode)) : nullptr;
+        if (!n) {
             *ok = false;
             break;
         }
+        Object3DS* o = &s->objects[i];
         n->object = o;
         o->parent = -1;
-        *tail = n;
-        tail = &n->sibling;
-        n->child = c3ds_BuildTree(s, o->id, depth + 1, ok);
+        *at.node = n;
+        places.push_back({&n->sibling, at.parent, at.depth});
+        places.push_back({&n->child, o->id, at.depth + 1});
     }
-    return first;
+    return top;
 }
 
 static bool post_Pass(Scene3DS* s)
@@ -737,7 +768,7 @@ static bool post_Pass(Scene3DS* s)
         s->faceCount += o->faceCount;
     }
     bool ok = true;
-    s->root = c3ds_BuildTree(s, 0xFFFF, 0, &ok);
+    s->root = c3ds_BuildTree(s, 0xFFFF, &ok);
     return ok && s->root && s->cameraCount > 0;
 }
 
@@ -761,6 +792,7 @@ static Scene3DS* load_Stream(FILE* f)
     }
     c3ds_Scene = nullptr;
     c3ds_Object = nullptr;
+    c3ds_ObjectNames = c3ds_CameraNames = c3ds_MaterialNames = {};
     if (ok) return s;
     free_3DS(s);
     return nullptr;

@@ -414,6 +414,102 @@ TEST(Load3DS, SkippedRunsAreNotReadAgain)
     }
 }
 
+// Scenes of `n` named records and as many chunks that refer to them by
+// name: materials and Face material chunks naming none of them, cameras
+// and their tracks, and top-level objects (a mesh holding only its matrix)
+// and their keyframer nodes.
+std::string materials_And_References(int n)
+{
+    MiniScene m;
+    std::string names;
+    for (int i = 0; i < n; i++) names += chunk(0xA000, Bytes().str("m" + std::to_string(i)).b);
+    m.materials = chunk(0xAFFF, names + m.materials);
+    for (int i = 0; i < n; i++) m.meshExtra += chunk(0x4130, Bytes().str("none").u16(0).b);
+    return m.bytes();
+}
+
+std::string cameras_And_Tracks(int n)
+{
+    MiniScene m;
+    for (int i = 0; i < n; i++) {
+        std::string name = "c" + std::to_string(i);
+        m.objects += chunk(0x4000, Bytes().str(name).b + chunk(0x4700, std::string(32, '\0')));
+        m.nodes += chunk(0xB003, chunk(0xB010, Bytes().str(name).u32(0).u16(0xFFFF).b));
+    }
+    return m.bytes();
+}
+
+std::string objects_And_Nodes(int n)
+{
+    MiniScene m;
+    for (int i = 0; i < n; i++) {
+        std::string name = "o" + std::to_string(i);
+        m.objects += chunk(0x4000, Bytes().str(name).b + chunk(0x4100, m.matrix));
+        m.nodes += chunk(0xB002, chunk(0xB030, Bytes().u16(i + 1).b) +
+                                     chunk(0xB010, Bytes().str(name).u32(0).u16(0xFFFF).b) +
+                                     track(0xB021, 1, key(0, {0, 0, 0, 1})));
+    }
+    return m.bytes();
+}
+
+// Records are found by name, and the hierarchy is built, at a cost that
+// grows with their number, not with its square: four times the records
+// take about four times as long.
+TEST(Load3DS, NamesAndHierarchyCostInProportionToTheirCount)
+{
+    struct Case {
+        const char* what;
+        std::string (*scene)(int);
+    } cases[] = {
+        {"materials", materials_And_References},
+        {"cameras", cameras_And_Tracks},
+        {"objects", objects_And_Nodes},
+    };
+    for (const Case& c : cases) {
+        long ms = 0, fourMs = 0;
+        ASSERT_EQ(load_In_Child(c.scene(8000), 20, &ms), 1) << c.what;
+        ASSERT_EQ(load_In_Child(c.scene(32000), 20, &fourMs), 1) << c.what;
+        EXPECT_LT(fourMs, 8 * ms + 50) << c.what << ": " << ms << " ms for 8000";
+    }
+}
+
+// Node ids may repeat; each object still hangs where the first free object
+// for its parent id is taken, children before the next sibling. Objects
+// a (node 5, top level), b (node 5, parent 5) and c (node 7, parent 5):
+// a's child is the first object of parent 5, b; b's own child is the next
+// one of parent 5, c; nothing is left for b's sibling.
+TEST(Load3DS, RepeatedNodeIdsHangInFileOrder)
+{
+    MiniScene m;
+    m.objects = object_Block("a") + object_Block("b") + object_Block("c");
+    m.nodes = object_Node("a", 5, 0xFFFF) + object_Node("b", 5, 5) + object_Node("c", 7, 5);
+    ScenePtr s = load(m);
+    ASSERT_TRUE(s);
+    HierNode* a = s->root->sibling;
+    ASSERT_TRUE(a);
+    EXPECT_STREQ(a->object->name, "a");
+    ASSERT_TRUE(a->child);
+    EXPECT_STREQ(a->child->object->name, "b");
+    EXPECT_EQ(a->child->sibling, nullptr);
+    ASSERT_TRUE(a->child->child);
+    EXPECT_STREQ(a->child->child->object->name, "c");
+    EXPECT_EQ(a->sibling, nullptr);
+}
+
+// The renderer walks the hierarchy 64 levels deep: a chain of objects
+// under the top-level one loads with 64 levels and is refused with 65.
+TEST(Load3DS, HierarchyOfMoreThan64LevelsIsRefused)
+{
+    for (int levels : {64, 65}) {
+        MiniScene m;
+        for (int i = 1; i < levels; i++) {
+            m.objects += object_Block("o" + std::to_string(i));
+            m.nodes += object_Node("o" + std::to_string(i), i, i - 1);
+        }
+        EXPECT_EQ(load(m) != nullptr, levels == 64) << levels;
+    }
+}
+
 // A hierarchy far deeper than a stack frame per level allows: a chain of a
 // million children, each with a sibling that has a child of its own. Freed
 // without recursion and, under the leak checker, without a leak.
