@@ -718,13 +718,12 @@ static void face_Plane(Face3DS* face)
 // a tree deeper than kMaxDepth fails (*ok = false).
 static HierNode* c3ds_BuildTree(Scene3DS* s, int id, bool* ok)
 {
-    std::vector<int> first(0x10000, -1), last(0x10000, -1), next(s->objectCount, -1);
-    for (int i = 0; i < s->objectCount; i++) {
-        int p = s->objects[i].parent;
-        if (p < 0 || p > 0xFFFF) continue;
-        if (last[p] < 0) first[p] = i;
-        else next[last[p]] = i;
-        last[p] = i;
+    std::unordered_map<int, int> first;   // parent id -> its first object not yet placed
+    std::vector<int> next(s->objectCount, -1);
+    for (int i = s->objectCount - 1; i >= 0; i--) {
+        auto it = first.find(s->objects[i].parent);
+        if (it != first.end()) next[i] = it->second;
+        first[s->objects[i].parent] = i;
     }
     struct Place {
         HierNode** node;
@@ -735,9 +734,10 @@ static HierNode* c3ds_BuildTree(Scene3DS* s, int id, bool* ok)
     while (!places.empty()) {
         Place at = places.back();
         places.pop_back();
-        int i = at.parent >= 0 && at.parent <= 0xFFFF ? first[at.parent] : -1;
-        if (i < 0) continue;
-        first[at.parent] = next[i];
+        auto front = first.find(at.parent);
+        if (front == first.end() || front->second < 0) continue;
+        int i = front->second;
+        front->second = next[i];
         HierNode* n = at.depth < kMaxDepth ? (HierNode*)calloc(1, sizeof(HierNode)) : nullptr;
         if (!n) {
             *ok = false;
