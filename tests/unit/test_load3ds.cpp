@@ -1,10 +1,10 @@
 // The 3DS reader: chunk walking, what each handler stores, the post-pass,
 // and damaged files refused without a fault.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -323,19 +323,19 @@ TEST(Load3DS, ChunkEndsWithTheChunkHoldingIt)
 }
 
 // Loads the bytes in a child process that an alarm stops after `seconds`:
-// 1 loaded, 0 refused, -1 stopped or crashed. *ms is the time it took.
+// 1 loaded, 0 refused, -1 stopped or crashed. *ms is the processor time it
+// took, which other work on the machine does not stretch.
 int load_In_Child(const std::string& b, unsigned seconds, long* ms)
 {
-    auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
         alarm(seconds);
         _exit(load_Bytes(b) ? 1 : 0);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
-    auto took = std::chrono::steady_clock::now() - start;
-    *ms = (long)std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+    struct rusage use {};
+    wait4(pid, &status, 0, &use);
+    *ms = (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1000L + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1000;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
