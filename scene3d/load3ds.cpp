@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "track.h"
 
@@ -28,6 +31,20 @@ static int c3ds_OwnerKind;
 static int c3ds_Owner = -1;
 static int c3ds_Depth;
 static long c3ds_FileSize;
+
+// The first object, camera and material of each name filled so far. Chunks
+// refer to them by name; looking each name up by a scan of all records
+// would make the work grow with the product of the two counts.
+struct NameIndex {
+    std::unordered_map<std::string, int> first;
+    void add(const char* name, int i) { first.emplace(name, i); }
+    int find(const char* name) const
+    {
+        auto it = first.find(name);
+        return it == first.end() ? -1 : it->second;
+    }
+};
+static NameIndex c3ds_ObjectNames, c3ds_CameraNames, c3ds_MaterialNames;
 
 static int c3ds_ReadChunks(FILE* f, long end);
 
@@ -91,6 +108,15 @@ static bool skip_Bytes(FILE* f, long n)
     return true;
 }
 
+// Skips a run whose size a count in the file sets, by seeking: such a run may
+// reach far past its chunk, and reading it there would read again what the
+// walk reads after the chunk. Fails where the file ends first, as a read would.
+static bool skip_Run(FILE* f, long n)
+{
+    long p = ftell(f);
+    return p >= 0 && n <= c3ds_FileSize - p && fseek(f, p + n, SEEK_SET) == 0;
+}
+
 // Whether `count` items of `size` bytes fit between the stream and end.
 static bool fits(FILE* f, long end, long count, long size)
 {
@@ -103,13 +129,6 @@ static char* copy_Name(const char* name)
     char* s = (char*)malloc(n);
     if (s) memcpy(s, name, n);
     return s;
-}
-
-static Object3DS* object_Named(const char* name)
-{
-    for (int i = 0; i < c3ds_Scene->objectCount; i++)
-        if (c3ds_Scene->objects[i].name && strcmp(c3ds_Scene->objects[i].name, name) == 0) return &c3ds_Scene->objects[i];
-    return nullptr;
 }
 
 // --- handlers: each reads its chunk's own data; 1 is success ----------------
@@ -137,6 +156,7 @@ static int c3ds_TriMesh(FILE*, long)
         return 1;
     }
     if (c3ds_NextObject >= c3ds_Scene->objectCount) return -1;
+    c3ds_ObjectNames.add(c3ds_Name, c3ds_NextObject);
     c3ds_Object = &c3ds_Scene->objects[c3ds_NextObject++];
     c3ds_Object->name = copy_Name(c3ds_Name);
     return c3ds_Object->name ? 1 : -1;
@@ -167,7 +187,7 @@ static int c3ds_VertexList(FILE* f, long end)
 static int c3ds_VertexFlags(FILE* f, long)
 {
     uint16_t n;
-    return read_U16(f, &n) && skip_Bytes(f, 2L * n) ? 1 : -1;
+    return read_U16(f, &n) && skip_Run(f, 2L * n) ? 1 : -1;
 }
 
 static int c3ds_FaceList(FILE* f, long end)
@@ -206,8 +226,7 @@ static int c3ds_FaceMaterial(FILE* f, long end)
     int material = -1;
     if (!c3ds_Counting) {
         if (!c3ds_Object) return -1;
-        for (int i = 0; i < c3ds_NextMaterial && material < 0; i++)
-            if (strcmp(c3ds_Scene->materials[i].name, name) == 0) material = i;
+        material = c3ds_MaterialNames.find(name);
     }
     for (int i = 0; i < n; i++) {
         uint16_t face;
@@ -237,7 +256,7 @@ static int c3ds_MappingsList(FILE* f, long end)
 // Four bytes per face of the last Face list, whatever the chunk's length.
 static int c3ds_Smoothings(FILE* f, long)
 {
-    return skip_Bytes(f, 4L * c3ds_FaceCount) ? 1 : -1;
+    return skip_Run(f, 4L * c3ds_FaceCount) ? 1 : -1;
 }
 
 static int c3ds_MeshMatrix(FILE* f, long)
@@ -267,6 +286,7 @@ static int c3ds_Camera(FILE* f, long)
         return 1;
     }
     if (c3ds_NextCamera >= c3ds_Scene->cameraCount) return -1;
+    c3ds_CameraNames.add(c3ds_Name, c3ds_NextCamera);
     Camera3DS* c = &c3ds_Scene->cameras[c3ds_NextCamera++];
     c->name = copy_Name(c3ds_Name);
     return c->name ? 1 : -1;
@@ -280,6 +300,7 @@ static int c3ds_MaterialName(FILE* f, long)
         return 1;
     }
     if (c3ds_NextMaterial >= c3ds_Scene->materialCount) return -1;
+    c3ds_MaterialNames.add(c3ds_Name, c3ds_NextMaterial);
     Material3DS* m = &c3ds_Scene->materials[c3ds_NextMaterial++];
     m->name = copy_Name(c3ds_Name);
     return m->name ? 1 : -1;
@@ -331,14 +352,13 @@ static int c3ds_TrackObjName(FILE* f, long)
     uint16_t parent;
     if (!read_Name(f, c3ds_TrackName) || !skip_Bytes(f, 4) || !read_U16(f, &parent)) return -1;
     if (c3ds_Counting) return 1;
-    c3ds_Owner = -1;
     if (c3ds_OwnerKind != OWNER_NODE) {
-        for (int i = 0; i < c3ds_Scene->cameraCount && c3ds_Owner < 0; i++)
-            if (c3ds_Scene->cameras[i].name && strcmp(c3ds_Scene->cameras[i].name, c3ds_TrackName) == 0) c3ds_Owner = i;
+        c3ds_Owner = c3ds_CameraNames.find(c3ds_TrackName);
         return 1;
     }
-    if (Object3DS* o = object_Named(c3ds_TrackName)) {
-        c3ds_Owner = (int)(o - c3ds_Scene->objects);
+    c3ds_Owner = c3ds_ObjectNames.find(c3ds_TrackName);
+    if (c3ds_Owner >= 0) {
+        Object3DS* o = &c3ds_Scene->objects[c3ds_Owner];
         o->id = c3ds_NodeId;
         o->parent = parent;
     }
@@ -369,10 +389,10 @@ int c3ds_ReadKey(FILE* f, uint16_t* frame)
 
 // Keys of a track that nothing keeps: a key header and `size` bytes each.
 template <int SIZE>
-static int c3ds_SkipTrack(FILE* f, long)
+static int c3ds_SkipTrack(FILE* f, long end)
 {
     uint16_t n, frame;
-    if (!read_TrackHeader(f, &n)) return -1;
+    if (!read_TrackHeader(f, &n) || !fits(f, end, n, 6 + SIZE)) return -1;
     for (int i = 0; i < n; i++)
         if (c3ds_ReadKey(f, &frame) != 1 || !skip_Bytes(f, SIZE)) return -1;
     return 1;
@@ -547,10 +567,9 @@ static const ChunkRow* find_Row(uint16_t id)
     return nullptr;
 }
 
-// Handles one chunk that starts at p; the stream is behind its header.
-static int read_Chunk(FILE* f, long p, uint16_t id, uint32_t length)
+// Handles one chunk that ends at `end`; the stream is behind its header.
+static int read_Chunk(FILE* f, uint16_t id, long end)
 {
-    long end = p + (long)length;
     const ChunkRow* row = find_Row(id);
     if (row && row->handler) {
         int r = row->handler(f, end);
@@ -560,10 +579,13 @@ static int read_Chunk(FILE* f, long p, uint16_t id, uint32_t length)
         int r = c3ds_ReadChunks(f, end);
         if (r != 1) return r;
     }
-    // A chunk that claims to run past the end of the file ends there.
-    return fseek(f, end < c3ds_FileSize ? end : c3ds_FileSize, SEEK_SET) == 0 ? 1 : -1;
+    return fseek(f, end, SEEK_SET) == 0 ? 1 : -1;
 }
 
+// Walks the chunks from the stream up to `end`. A chunk that claims to run
+// past the end of the one holding it (or of the file) ends there: its
+// sub-chunks would otherwise be walked again by its parent, and the work
+// would double with every such nesting.
 static int c3ds_ReadChunks(FILE* f, long end)
 {
     if (c3ds_Depth >= kMaxDepth) return -1;
@@ -573,7 +595,7 @@ static int c3ds_ReadChunks(FILE* f, long end)
         uint16_t id;
         uint32_t length;
         if (!read_U16(f, &id) || !read_U32(f, &length) || length == 0) result = -1;
-        else result = read_Chunk(f, p, id, length);
+        else result = read_Chunk(f, id, p + (long)length < end ? p + (long)length : end);
         if (result == 1 && ferror(f)) result = -1;
     }
     c3ds_Depth--;
@@ -587,13 +609,23 @@ static void free_Track(Track3DS* t)
     free(t->keys);
 }
 
-static void free_Tree(HierNode* n)
+// Frees a node with its children and its siblings, in a loop however deep
+// the tree: a node that has a child hands it the front place, keeping the
+// child's siblings as its own children and following it as its sibling;
+// a node without a child is freed and its sibling comes next.
+void s3d_FreeTree(HierNode* node)
 {
-    while (n) {
-        free_Tree(n->child);
-        HierNode* next = n->sibling;
-        free(n);
-        n = next;
+    while (node) {
+        HierNode* child = node->child;
+        if (child) {
+            node->child = child->sibling;
+            child->sibling = node;
+            node = child;
+        } else {
+            HierNode* next = node->sibling;
+            free(node);
+            node = next;
+        }
     }
 }
 
@@ -617,7 +649,7 @@ void free_3DS(Scene3DS* s)
     free(s->cameras);
     for (int i = 0; s->materials && i < s->materialCount; i++) free(s->materials[i].name);
     free(s->materials);
-    free_Tree(s->root);
+    s3d_FreeTree(s->root);
     free(s);
 }
 
@@ -679,26 +711,46 @@ static void face_Plane(Face3DS* face)
 }
 
 // The objects whose parent is `id`, as a sibling chain in file order, each
-// with its children; null on none. Deeper than kMaxDepth fails (*ok = false).
-static HierNode* c3ds_BuildTree(Scene3DS* s, int id, int depth, bool* ok)
+// with its children; null on none. As in a recursive walk, a node's children
+// are built before its next sibling, and each place takes the first object
+// in file order, not yet placed, whose parent id it asks for: the front of
+// that id's list. The places still to fill are kept on a stack of our own;
+// a tree deeper than kMaxDepth fails (*ok = false).
+static HierNode* c3ds_BuildTree(Scene3DS* s, int id, bool* ok)
 {
-    HierNode *first = nullptr, **tail = &first;
-    for (int i = 0; i < s->objectCount && *ok; i++) {
-        Object3DS* o = &s->objects[i];
-        if (o->parent != id) continue;
-        HierNode* n = (HierNode*)calloc(1, sizeof(HierNode));
-        if (!n || depth >= kMaxDepth) {
-            free(n);
+    std::unordered_map<int, int> first;   // parent id -> its first object not yet placed
+    std::vector<int> next(s->objectCount, -1);
+    for (int i = s->objectCount - 1; i >= 0; i--) {
+        auto it = first.find(s->objects[i].parent);
+        if (it != first.end()) next[i] = it->second;
+        first[s->objects[i].parent] = i;
+    }
+    struct Place {
+        HierNode** node;
+        int parent, depth;
+    };
+    HierNode* top = nullptr;
+    std::vector<Place> places = {{&top, id, 0}};
+    while (!places.empty()) {
+        Place at = places.back();
+        places.pop_back();
+        auto front = first.find(at.parent);
+        if (front == first.end() || front->second < 0) continue;
+        int i = front->second;
+        front->second = next[i];
+        HierNode* n = at.depth < kMaxDepth ? (HierNode*)calloc(1, sizeof(HierNode)) : nullptr;
+        if (!n) {
             *ok = false;
             break;
         }
+        Object3DS* o = &s->objects[i];
         n->object = o;
         o->parent = -1;
-        *tail = n;
-        tail = &n->sibling;
-        n->child = c3ds_BuildTree(s, o->id, depth + 1, ok);
+        *at.node = n;
+        places.push_back({&n->sibling, at.parent, at.depth});
+        places.push_back({&n->child, o->id, at.depth + 1});
     }
-    return first;
+    return top;
 }
 
 static bool post_Pass(Scene3DS* s)
@@ -716,7 +768,7 @@ static bool post_Pass(Scene3DS* s)
         s->faceCount += o->faceCount;
     }
     bool ok = true;
-    s->root = c3ds_BuildTree(s, 0xFFFF, 0, &ok);
+    s->root = c3ds_BuildTree(s, 0xFFFF, &ok);
     return ok && s->root && s->cameraCount > 0;
 }
 
@@ -740,6 +792,7 @@ static Scene3DS* load_Stream(FILE* f)
     }
     c3ds_Scene = nullptr;
     c3ds_Object = nullptr;
+    c3ds_ObjectNames = c3ds_CameraNames = c3ds_MaterialNames = {};
     if (ok) return s;
     free_3DS(s);
     return nullptr;

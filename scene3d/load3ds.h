@@ -14,6 +14,7 @@
 Scene3DS* load_3DS(const char* path);
 Scene3DS* load_3DS_Memory(const void* data, size_t size);   // the same from bytes in memory
 void free_3DS(Scene3DS* scene);                              // everything the reader allocated
+void s3d_FreeTree(HierNode* node);   // a hierarchy node, its children and siblings; no recursion
 
 // One key header: frame (low 16 bits kept), flags, the floats of flag bits
 // 0 to 2. 1, or -1 on a short read or flag bits 3 or 4 (not supported).

@@ -55,6 +55,11 @@ void s3d_Init(int slot, const char* path, unsigned char* tex0, unsigned char* te
     }
 }
 
+static void copy_Matrix(const Matrix* src, Matrix* dst)
+{
+    *dst = *src;
+}
+
 static void vec_Normalise(float* v)
 {
     float len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
@@ -101,7 +106,8 @@ static void s3d_Hierarchy(HierNode* node, const Matrix* parent, float frame, int
         float pos[3], R[9];
         spline_Eval(&o->position, frame, &pos[0], &pos[1], &pos[2], nullptr);
         spline_Eval(&o->rotation, frame, nullptr, nullptr, nullptr, R);
-        Matrix L, world = *parent;
+        Matrix L, world;
+        copy_Matrix(parent, &world);
         for (int r = 0; r < 3; r++) {
             for (int c = 0; c < 3; c++) L[r * 4 + c] = R[c * 3 + r];
             L[r * 4 + 3] = 0;
@@ -109,7 +115,7 @@ static void s3d_Hierarchy(HierNode* node, const Matrix* parent, float frame, int
         L[12] = pos[0], L[13] = pos[1], L[14] = pos[2], L[15] = 1;
         mul_Matrix(&world, &L);
         mul_Matrix(&world, &o->base);
-        o->world = world;
+        copy_Matrix(&world, &o->world);
         if (node->child) s3d_Hierarchy(node->child, &world, frame, depth + 1);
     }
 }
@@ -193,15 +199,16 @@ void s3d_Render(int slot, float frame)
         Object3DS* o = &s->objects[i];
         o->id = i;
         if (o->parent != -1) continue;   // outside the hierarchy: it has no world matrix
-        Matrix V = cam->view, W;
+        Matrix V, W;
+        copy_Matrix(&cam->view, &V);
         mul_Matrix(&V, &o->world);
         if (!invert_Matrix(&V, &W)) continue;
-        o->cameraToObject = W;
+        copy_Matrix(&W, &o->cameraToObject);
         for (int r = 0; r < 4; r++) {
             V[r * 4 + 0] *= kScale;
             V[r * 4 + 1] *= kScale;
         }
-        o->world = V;
+        copy_Matrix(&V, &o->world);
         raster09::raster_Update(&W, o->planes);
         collect_Faces(s, o, V, W);
     }

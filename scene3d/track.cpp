@@ -127,26 +127,28 @@ void spline_TCB(TrackKey* prev, TrackKey* key, TrackKey* next, float lastFrame)
     }
 }
 
-// (1 - T) * (1.5 (P1 - P0) - (P2 - P0) * w), per component.
-static void end_Tangent(float* out, const TrackKey* from, const TrackKey* to, const TrackKey* far, double tension,
-                        double w)
+// The tangent at an end key of an open track, per component, from the end
+// key towards its two neighbours: (1 - T) * (1.5 * (P1 - P0) - (P2 - P0) * w).
+// The last key's in-tangent runs into the key, the other way: sign -1.
+static void end_Tangent(float* out, const TrackKey* from, const TrackKey* near, const TrackKey* far, double tension,
+                        double w, double sign)
 {
     for (int i = 0; i < 3; i++) {
-        double d1 = (double)(&to->x)[i] - (&from->x)[i], d2 = (double)(&far->x)[i] - (&from->x)[i];
-        out[i] = (float)((1 - tension) * (1.5 * d1 - d2 * w));
+        double d1 = (double)(&near->x)[i] - (&from->x)[i], d2 = (double)(&far->x)[i] - (&from->x)[i];
+        out[i] = (float)(sign * (1 - tension) * (1.5 * d1 - d2 * w));
     }
 }
 
 void spline_StartTangent(TrackKey* k0, TrackKey* k1, TrackKey* k2)
 {
     double w = ratio((double)k1->frame - k0->frame, 2 * ((double)k2->frame - k0->frame), 0.25);
-    end_Tangent(&k0->outx, k0, k1, k2, k0->tension, w);
+    end_Tangent(&k0->outx, k0, k1, k2, k0->tension, w, 1);
 }
 
 void spline_EndTangent(TrackKey* a, TrackKey* b, TrackKey* c)
 {
     double w = ratio((double)c->frame - b->frame, 2 * ((double)c->frame - a->frame), 0.25);
-    end_Tangent(&c->inx, c, b, a, c->tension, w);
+    end_Tangent(&c->inx, c, b, a, c->tension, w, -1);
 }
 
 static Quat key_Quat(const TrackKey* k)

@@ -12,7 +12,10 @@
 //   camera NAME
 //   eye FRAME X Y Z / look FRAME X Y Z   keys of the camera's position and target
 // Faces turn counter-clockwise seen from outside. Deterministic: the same
-// description gives the same bytes.
+// description gives the same bytes. A description whose scene the reader
+// would refuse or whose meshes would never be drawn (no rotation key, an
+// undefined or untextured material, no place under a top-level mesh) is
+// refused with its reason and exit code 1.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -288,6 +291,54 @@ static bool parse(const char* path, Scene& s)
     return true;
 }
 
+// A mesh that the scene reader would refuse or the intro would never draw.
+static const char* mesh_Fault(const Scene& s, const Mesh& m, const std::vector<int>& placed)
+{
+    static const size_t kTextured = 3;   // the intro binds textures to the first three materials
+    size_t mat = 0;
+    while (mat < s.materials.size() && s.materials[mat] != m.material) mat++;
+    for (const Mesh* other = s.meshes.data(); other != &m; other++)
+        if (other->name == m.name) return "has the name of an earlier mesh";
+    if (m.rot.empty()) return "has no rotation key (its rest orientation)";
+    if (mat == s.materials.size()) return "names a material the scene does not define";
+    if (mat >= kTextured) return "names a material after the first three, which alone get textures";
+    if (m.vertices.size() > 0xFFFF || m.faces.size() / 3 > 0xFFFF) return "has more than 65535 vertices or faces";
+    if (!placed[&m - s.meshes.data()]) return "hangs under no top-level mesh (its parent is no mesh's node)";
+    return nullptr;
+}
+
+// Which meshes the keyframer hierarchy reaches from the top level.
+static std::vector<int> placed_Meshes(const Scene& s)
+{
+    std::vector<int> placed(s.meshes.size(), 0);
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (size_t i = 0; i < s.meshes.size(); i++) {
+            const Mesh& m = s.meshes[i];
+            bool under = m.parent == 0xFFFF;
+            for (size_t j = 0; j < s.meshes.size() && !under; j++) under = placed[j] && s.meshes[j].id == m.parent;
+            if (under && !placed[i]) placed[i] = grew = true;
+        }
+    }
+    return placed;
+}
+
+static bool check(const char* path, const Scene& s)
+{
+    if (s.meshes.empty()) {
+        fprintf(stderr, "3dswrite: %s: the scene has no mesh\n", path);
+        return false;
+    }
+    std::vector<int> placed = placed_Meshes(s);
+    for (const Mesh& m : s.meshes) {
+        if (const char* fault = mesh_Fault(s, m, placed)) {
+            fprintf(stderr, "3dswrite: %s: mesh '%s' %s\n", path, m.name.c_str(), fault);
+            return false;
+        }
+    }
+    return true;
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -295,7 +346,7 @@ int main(int argc, char** argv)
         return 2;
     }
     Scene s;
-    if (!parse(argv[1], s)) return 1;
+    if (!parse(argv[1], s) || !check(argv[1], s)) return 1;
     std::string bytes = scene_Bytes(s);
     FILE* f = fopen(argv[2], "wb");
     if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0) {

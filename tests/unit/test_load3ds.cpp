@@ -1,6 +1,9 @@
 // The 3DS reader: chunk walking, what each handler stores, the post-pass,
 // and damaged files refused without a fault.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <memory>
@@ -252,6 +255,10 @@ TEST(Load3DS, DamagedFilesAreRefused)
          [](MiniScene& m) { m.vertices = chunk(0x4110, Bytes().u16(300).floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).b); }},
         {"key count larger than its chunk",
          [](MiniScene& m) { m.position = track(0xB020, 1000, key(0, {0, 0, 0})); }},
+        {"skipped track's key count larger than its chunk, zeros after it",
+         [](MiniScene& m) {
+             m.nodes = chunk(0xB002, track(0xB022, 1000, "")) + chunk(0x1234, std::string(1000 * 18, '\0'));
+         }},
         {"a second vertex list", [](MiniScene& m) { m.meshExtra = m.vertices; }},
         {"no rotation keys", [](MiniScene& m) { m.rotation = ""; }},
         {"no camera", [](MiniScene& m) { m.camera = ""; }},
@@ -298,6 +305,227 @@ TEST(Load3DS, EveryTruncationIsSafe)
     std::string b = m.bytes();
     ASSERT_TRUE(ScenePtr(load_Bytes(b)));
     for (size_t n = 0; n < b.size(); n++) free_3DS(load_Bytes(b.substr(0, n)));
+}
+
+// A chunk that claims to run past the chunk holding it ends with its
+// holder: what follows is read once, by the holder's own parent. Here an
+// Object Mesh at the end of the Main chunk claims the Object Block and the
+// keyframer node that follow the Main chunk.
+TEST(Load3DS, ChunkEndsWithTheChunkHoldingIt)
+{
+    std::string after = object_Block("b") + object_Node("b", 1, 0xFFFF);
+    std::string main = MiniScene().bytes().substr(6) + Bytes().u16(0x3D3D).u32(6 + (uint32_t)after.size()).b;
+    ScenePtr s(load_Bytes(chunk(0x4D4D, main) + after));
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->objectCount, 2);
+    EXPECT_STREQ(s->objects[1].name, "b");
+    EXPECT_EQ(s->objects[1].id, 1);
+}
+
+// Loads the bytes in a child process that an alarm stops after `seconds`:
+// 1 loaded, 0 refused, -1 stopped or crashed. *ms is the processor time it
+// took, which other work on the machine does not stretch.
+int load_In_Child(const std::string& b, unsigned seconds, long* ms)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        alarm(seconds);
+        _exit(load_Bytes(b) ? 1 : 0);
+    }
+    int status = 0;
+    struct rusage use {};
+    wait4(pid, &status, 0, &use);
+    *ms = (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1000L + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1000;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// 31 pieces of 12 bytes: a Main chunk of length 12 holding the header of an
+// Object Mesh whose length runs to the end of the file.
+std::string nested_Past_Parents()
+{
+    std::string b;
+    for (uint32_t at = 0; at < 372; at += 12) b += Bytes().u16(0x4D4D).u32(12).u16(0x3D3D).u32(372 - at - 6).b;
+    return b;
+}
+
+// Main chunks nested `depth` deep, each exactly holding the next.
+std::string nested_Deep(uint32_t depth)
+{
+    std::string b;
+    for (uint32_t i = 0; i < depth; i++) b += Bytes().u16(0x4D4D).u32(6 * (depth - i)).b;
+    return b;
+}
+
+// `count` copies of a chunk inside the one-triangle mesh, then `pad` bytes
+// for the last copy to read into. With `faces`, the mesh has that many
+// faces (all on vertex 0).
+std::string repeated_In_Mesh(const std::string& one, int count, size_t pad, unsigned faces = 1)
+{
+    MiniScene m;
+    Bytes list;
+    list.u16(faces);
+    for (unsigned i = 0; i < faces; i++) list.u16(0).u16(i == 0).u16(2 * (i == 0)).u16(0);
+    m.faces = chunk(0x4120, list.b);
+    for (int i = 0; i < count; i++) m.meshExtra += one;
+    m.meshExtra += chunk(0x1234, std::string(pad, '\0'));
+    return m.bytes();
+}
+
+// Nesting costs no more than the bytes it takes: a chunk is not walked
+// again by its parent, and nesting is not followed past a fixed depth. A
+// walk that went either way would still be busy when the alarm comes.
+TEST(Load3DS, NestingIsWalkedOnce)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"31 chunks each claiming the rest of the file", nested_Past_Parents()},
+        {"a million nested chunks", nested_Deep(1000000)},
+    };
+    for (const Case& c : cases) {
+        long ms = 0;
+        EXPECT_EQ(load_In_Child(c.bytes, 5, &ms), 0) << c.what;   // refused, having no camera
+    }
+}
+
+// A run skipped by a count in the file (four bytes per face for
+// Smoothings, two per flag word for Vertex flags) is passed over, not read:
+// chunks whose runs reach far past them cost about what chunks of the same
+// size with nothing to skip cost.
+TEST(Load3DS, SkippedRunsAreNotReadAgain)
+{
+    struct Case {
+        const char* what;
+        std::string bytes, plain;
+    } cases[] = {
+        {"Smoothings of 65535 faces, 100000 times",
+         repeated_In_Mesh(chunk(0x4150, ""), 100000, 4 * 65535, 65535),
+         repeated_In_Mesh(chunk(0x1234, ""), 100000, 4 * 65535, 65535)},
+        {"Vertex flags of count 65535, 100000 times",
+         repeated_In_Mesh(chunk(0x4111, Bytes().u16(65535).b), 100000, 2 * 65535),
+         repeated_In_Mesh(chunk(0x1234, Bytes().u16(65535).b), 100000, 2 * 65535)},
+    };
+    for (const Case& c : cases) {
+        long ms = 0, plainMs = 0;
+        ASSERT_EQ(load_In_Child(c.plain, 20, &plainMs), 1) << c.what;
+        EXPECT_EQ(load_In_Child(c.bytes, 20, &ms), 1) << c.what;
+        EXPECT_LT(ms, 3 * plainMs + 100) << c.what << " against " << plainMs << " ms";
+    }
+}
+
+// Scenes of `n` named records and as many chunks that refer to them by
+// name: materials and Face material chunks naming none of them, cameras
+// and their tracks, and top-level objects (a mesh holding only its matrix)
+// and their keyframer nodes.
+std::string materials_And_References(int n)
+{
+    MiniScene m;
+    std::string names;
+    for (int i = 0; i < n; i++) names += chunk(0xA000, Bytes().str("m" + std::to_string(i)).b);
+    m.materials = chunk(0xAFFF, names + m.materials);
+    for (int i = 0; i < n; i++) m.meshExtra += chunk(0x4130, Bytes().str("none").u16(0).b);
+    return m.bytes();
+}
+
+std::string cameras_And_Tracks(int n)
+{
+    MiniScene m;
+    for (int i = 0; i < n; i++) {
+        std::string name = "c" + std::to_string(i);
+        m.objects += chunk(0x4000, Bytes().str(name).b + chunk(0x4700, std::string(32, '\0')));
+        m.nodes += chunk(0xB003, chunk(0xB010, Bytes().str(name).u32(0).u16(0xFFFF).b));
+    }
+    return m.bytes();
+}
+
+std::string objects_And_Nodes(int n)
+{
+    MiniScene m;
+    for (int i = 0; i < n; i++) {
+        std::string name = "o" + std::to_string(i);
+        m.objects += chunk(0x4000, Bytes().str(name).b + chunk(0x4100, m.matrix));
+        m.nodes += chunk(0xB002, chunk(0xB030, Bytes().u16(i + 1).b) +
+                                     chunk(0xB010, Bytes().str(name).u32(0).u16(0xFFFF).b) +
+                                     track(0xB021, 1, key(0, {0, 0, 0, 1})));
+    }
+    return m.bytes();
+}
+
+// Records are found by name, and the hierarchy is built, at a cost that
+// grows with their number, not with its square: four times the records
+// take about four times as long.
+TEST(Load3DS, NamesAndHierarchyCostInProportionToTheirCount)
+{
+    struct Case {
+        const char* what;
+        std::string (*scene)(int);
+    } cases[] = {
+        {"materials", materials_And_References},
+        {"cameras", cameras_And_Tracks},
+        {"objects", objects_And_Nodes},
+    };
+    for (const Case& c : cases) {
+        long ms = 0, fourMs = 0;
+        ASSERT_EQ(load_In_Child(c.scene(8000), 20, &ms), 1) << c.what;
+        ASSERT_EQ(load_In_Child(c.scene(32000), 20, &fourMs), 1) << c.what;
+        EXPECT_LT(fourMs, 8 * ms + 50) << c.what << ": " << ms << " ms for 8000";
+    }
+}
+
+// Node ids may repeat; each object still hangs where the first free object
+// for its parent id is taken, children before the next sibling. Objects
+// a (node 5, top level), b (node 5, parent 5) and c (node 7, parent 5):
+// a's child is the first object of parent 5, b; b's own child is the next
+// one of parent 5, c; nothing is left for b's sibling.
+TEST(Load3DS, RepeatedNodeIdsHangInFileOrder)
+{
+    MiniScene m;
+    m.objects = object_Block("a") + object_Block("b") + object_Block("c");
+    m.nodes = object_Node("a", 5, 0xFFFF) + object_Node("b", 5, 5) + object_Node("c", 7, 5);
+    ScenePtr s = load(m);
+    ASSERT_TRUE(s);
+    HierNode* a = s->root->sibling;
+    ASSERT_TRUE(a);
+    EXPECT_STREQ(a->object->name, "a");
+    ASSERT_TRUE(a->child);
+    EXPECT_STREQ(a->child->object->name, "b");
+    EXPECT_EQ(a->child->sibling, nullptr);
+    ASSERT_TRUE(a->child->child);
+    EXPECT_STREQ(a->child->child->object->name, "c");
+    EXPECT_EQ(a->sibling, nullptr);
+}
+
+// The renderer walks the hierarchy 64 levels deep: a chain of objects
+// under the top-level one loads with 64 levels and is refused with 65.
+TEST(Load3DS, HierarchyOfMoreThan64LevelsIsRefused)
+{
+    for (int levels : {64, 65}) {
+        MiniScene m;
+        for (int i = 1; i < levels; i++) {
+            m.objects += object_Block("o" + std::to_string(i));
+            m.nodes += object_Node("o" + std::to_string(i), i, i - 1);
+        }
+        EXPECT_EQ(load(m) != nullptr, levels == 64) << levels;
+    }
+}
+
+// A hierarchy far deeper than a stack frame per level allows: a chain of a
+// million children, each with a sibling that has a child of its own. Freed
+// without recursion and, under the leak checker, without a leak.
+TEST(Load3DS, FreeTreeTakesADeepChain)
+{
+    HierNode* top = nullptr;
+    for (int i = 0; i < 1000000; i++) {
+        HierNode* n = (HierNode*)calloc(1, sizeof(HierNode));
+        HierNode* sibling = (HierNode*)calloc(1, sizeof(HierNode));
+        ASSERT_TRUE(n && sibling);
+        sibling->child = (HierNode*)calloc(1, sizeof(HierNode));
+        n->child = top;
+        n->sibling = sibling;
+        top = n;
+    }
+    s3d_FreeTree(top);
 }
 
 TEST(Load3DS, ReadKeyKeepsTheLow16BitsOfTheFrame)
