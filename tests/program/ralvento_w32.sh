@@ -6,7 +6,8 @@
 # show folder. The window must be 640 by 480, the title must fade in over
 # its first 4 seconds and hold until second 10 of wall time (speed 1.0),
 # the parts must follow in order and the program must end by itself with
-# exit code 0 and the exact trace. Also: Escape during the title; a program
+# exit code 0 and the exact trace. Also: Escape during the title; the
+# window appears only after the pack's and every section's lines; a program
 # folder without "BASS.DLL" and a show without its module end at once with
 # their messages and exit code 0, before the pack is opened and without a
 # window.
@@ -129,6 +130,35 @@ code=0
 wait $pid || code=$?
 [ $code = 0 ] || fail "exit code $code after Escape"
 [ $(( SECONDS - start )) -le 5 ] || fail "Escape took too long to end the program"
+
+# 2b. The start-up order on a console, as a user watches it: the pack's line
+# and every section's compile line are out before the window exists. Here
+# the title warms up a 2048 by 2048 plasma table (about a second), so a
+# window opened before the compile loop is there while the title compiles.
+# The program runs on a terminal (line-buffered output), whose copy of the
+# output is read a moment after the window is first seen; Escape then ends
+# the program.
+mkdir "$work/order"
+cp "$work/show/ralvento.dat" "$work/show/ralvento.xm" "$work/order/"
+{ printf 'morvek.plg\noutput:screen(xres=2048,yres=2048,in=p);\np:plazma(in=t);\nt=texture(in=title.png);\n}\n'
+  sed -n '/^intro.plg/,$p' "$work/show/ralvento.plg"; } >"$work/order/ralvento.plg"
+cd "$work/order"
+script -q -e -f -c "'$build/morvek-w32'" /dev/null </dev/null >"$work/out5" 2>&1 &
+terminal=$!
+id=""
+for _ in $(seq 300); do id=$(window_Id); [ -n "$id" ] && break; sleep 0.02; done
+[ -n "$id" ] || fail "no window for the start-up order run: $(cat "$work/out5")"
+sleep 0.2   # time for the terminal to hand on what the program had written
+seen=$(tr -d '\r' <"$work/out5" | grep '^ -> ' || true)
+[ "$seen" = "$expected_trace" ] || fail "the window was open before start-up ended; output by then: $seen"
+sleep 0.5
+xdotool windowfocus "$(window_Id)" 2>/dev/null || true
+xdotool key Escape
+code=0
+wait $terminal || code=$?
+[ $code = 0 ] || fail "exit code $code after Escape in the start-up order run: $(cat "$work/out5")"
+! grep -q 'ERROR: AddressSanitizer\|runtime error:' "$work/out5" || fail "sanitizer report: $(grep -m3 -A3 'ERROR\|runtime error' "$work/out5")"
+cd "$work/show"
 
 # 3. A program folder without BASS.DLL (and none in the show folder either).
 mkdir "$work/bare"
