@@ -23,12 +23,11 @@ static unsigned char index_Of(const PngInfo* info, unsigned char v)
     return (unsigned char)(v / (255 / ((1 << info->bit_depth) - 1)));
 }
 
-static void convert(const PngInfo* info, Gfx* img)
+void gfx_Convert(const PngInfo* info, unsigned char* out)
 {
     const int step = info->bit_depth == 16 ? 2 : 1;   // the high byte comes first
     const size_t n = (size_t)info->width * info->height;
     const unsigned char* p = info->pixels;
-    unsigned char* out = img->pixels;
     if (info->channels == 1) {
         for (size_t i = 0; i < n; i++, p += step) out[i] = index_Of(info, p[0]);
     } else if (info->channels == 3) {
@@ -51,7 +50,7 @@ Gfx* gfx_Load(const char* path)
             gfx_Done(img);
             img = nullptr;
         }
-        if (img) convert(info, img);
+        if (img) gfx_Convert(info, img->pixels);
     }
     free(info->pixels);
     free(info);

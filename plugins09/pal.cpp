@@ -2,11 +2,11 @@
 // 63: the display glue limits them when it builds the console's palette.
 #include "pal.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "dat.h"
 #include "fatal.h"
+#include "morvek.h"
 
 int pal_Read(FILE* f, GfxPal* pal)
 {
@@ -26,8 +26,11 @@ GfxPal* pal_Load(const char* name)
 {
     FILE* f = dat_OpenFile(name);
     if (!f) {
+        // As every fatal exit: the music stops and the display closes first.
+        if (plg_Shutdown) plg_Shutdown();
         printf(" Error: file '%s' not found !\n", name);
-        exit(0);
+        fflush(stdout);
+        plg_Exit(0);
     }
     GfxPal* pal = (GfxPal*)plg_Alloc(sizeof(GfxPal));
     pal_Read(f, pal);

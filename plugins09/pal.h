@@ -10,7 +10,8 @@ struct GfxPal {
 };
 
 // The palette file `name`; a file that cannot be opened ends the program
-// with " Error: file '%s' not found !" and code 0. Entries that a short
+// through the engine's exit (music and display shut down first) with
+// " Error: file '%s' not found !" and code 0. Entries that a short
 // file does not hold are 0. Lives until the program ends.
 GfxPal* pal_Load(const char* name);
 

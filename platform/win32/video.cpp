@@ -2,8 +2,10 @@
 // console with a grey ramp and one display-size surface. A frame is shaded
 // while it is copied into the surface, so the image itself stays as the
 // graph left it, then the surface is shown. The show's screens may be
-// smaller than the console; their frames are stretched over the surface.
+// smaller than the console: narrower frames are stretched over the surface,
+// full-width ones shorter than it are copied in over black.
 // The Escape test is the Linux program's (video_kbhit.cpp of its glue).
+#include <cstring>
 #include <vector>
 
 #include "console.h"
@@ -43,18 +45,25 @@ static inline unsigned char shaded(int byte, int shade)
 
 // Rows y.. of w bytes of the image go to the same rows of the surface; a
 // block reaching past the image or the surface is cut to what lies in both.
+// The rest of the surface is black: a frame shorter than the console (the
+// 640 by 300 parts) leaves nothing of an earlier, stretched frame below it.
 static void copy_Rows(const Gfx* image, int shade, int y, int w, int h)
 {
     ptc::DynamicSurface* s = video_Surface->surface;
     long image_size = (long)image->width * image->height;
     long surface_size = (long)s->width() * s->height();
     long size = image_size < surface_size ? image_size : surface_size;
-    if (y < 0 || (long)w * y >= size) return;
-    if ((long)w * (y + (long)h) > size) h = (int)(size / w - y);
-    long start = (long)w * y, n = (long)w * h;
+    long start = 0, n = 0;
+    if (y >= 0 && (long)w * y < size) {
+        if ((long)w * (y + (long)h) > size) h = (int)(size / w - y);
+        start = (long)w * y;
+        n = (long)w * h;
+    }
     const unsigned char* src = image->pixels + start;
-    unsigned char* dst = video_Surface->pixels + start;
-    for (long i = 0; i < n; i++) dst[i] = shaded(src[i], shade);
+    unsigned char* dst = video_Surface->pixels;
+    memset(dst, 0, (size_t)start);
+    for (long i = 0; i < n; i++) dst[start + i] = shaded(src[i], shade);
+    memset(dst + start + n, 0, (size_t)(surface_size - start - n));
 }
 
 // A block of another width than the surface's would not line up with its

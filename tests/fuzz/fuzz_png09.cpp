@@ -2,13 +2,16 @@
 // 1048576-byte slots, and chunks that version 0.7 appends to the side file
 // consumed without any file. read_PNG on arbitrary bytes must end
 // with a code, and on success hand out a pixel buffer of the size its header
-// promises; no input may leave a side file behind.
+// promises, which the conversion that textures and sprites share turns into
+// one byte per pixel; no input may leave a side file behind.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
+#include "gfx.h"
 #include "lib_png.h"
 #include "lib_pngi.h"
 
@@ -29,6 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         size_t n = (size_t)info.width * info.height * info.channels * (info.bit_depth == 16 ? 2 : 1);
         volatile uint8_t last = info.pixels[n - 1];
         (void)last;
+        std::vector<uint8_t> bytes((size_t)info.width * info.height);
+        gfx_Convert(&info, bytes.data());
     }
     free(info.pixels);
     remove_all_tempfiles();

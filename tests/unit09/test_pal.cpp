@@ -1,11 +1,13 @@
 // Palette files: 768 bytes read entry by entry, bytes past them ignored,
-// a short file's missing entries 0, and the missing file's exit.
+// a short file's missing entries 0, and the missing file's exit, which
+// shuts the music and display down first.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <string>
 
+#include "morvek.h"
 #include "pal.h"
 
 static std::string write_Palette(const std::string& name, const std::string& bytes)
@@ -57,4 +59,23 @@ TEST(PaletteDeathTest, AMissingFileEndsTheProgramWithCode0)
             pal_Load(path.c_str());
         },
         testing::ExitedWithCode(0), " Error: file '" + path + "' not found !");
+}
+
+// The driver's shut-down stops the music; the test's says so on the output.
+static void say_Shutdown()
+{
+    printf("shut down\n");
+}
+
+TEST(PaletteDeathTest, AMissingFileShutsDownBeforeItsMessage)
+{
+    std::string path = testing::TempDir() + "absent.pal";
+    unlink(path.c_str());
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            plg_Shutdown = say_Shutdown;
+            pal_Load(path.c_str());
+        },
+        testing::ExitedWithCode(0), "^shut down\n Error: file '" + path + "' not found !\n$");
 }

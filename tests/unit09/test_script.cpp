@@ -3,6 +3,8 @@
 // parameter functions, the trace and the error exits.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "calculator.h"
 #include "scene_fixture.h"
 
@@ -156,6 +158,20 @@ TEST(Plgrun09, TraceAndValues)
                      " \xFE a:constant [osc*2]\n"
                      " \xFE osc:constant [3+4]\n"
                      "14\n14\n");
+}
+
+// plgrun09 runs time at speed 1.0, as the driver does while it compiles: an
+// oscilator without time= (fce=4: t) reads the clock, which runs from the
+// program's start and only grows.
+TEST(Plgrun09, TimeRunsAtSpeedOne)
+{
+    RunResult r = run09({{"scene.plg", "t:oscilator(fce=4);\n"}}, "t", "2");
+    ASSERT_EQ(r.code, 0) << r.out;
+    std::istringstream values(r.out.substr(r.out.find("\n", r.out.find("oscilator")) + 1));
+    double first = 0, second = 0;
+    ASSERT_TRUE(values >> first >> second) << r.out;
+    EXPECT_GT(first, 0);
+    EXPECT_GE(second, first);
 }
 
 // Errors: what the program prints and its exit code.

@@ -1,6 +1,7 @@
 // Sprite animations from files: what aniwrite writes loads through
 // ani_Load with its pictures (opened relative to the current directory) and
-// draws as placed; spr_Load takes one-channel pictures only.
+// draws as placed; spr_Load takes one-channel pictures only, with the bytes
+// that gfx_Load gives the same file.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "gfx.h"
 #include "png_writer.h"
 #include "sprite.h"
 #include "subprocess.h"
@@ -63,4 +65,49 @@ TEST(AniLoad, AniwriteFilesLoadWithTheirPictures)
         }
     spr_Done(pad);
     ani_Done(a);
+}
+
+// Palette pictures keep their indices at every depth, 16-bit samples give
+// their high byte and grey levels below 8 bits are scaled to 0..255 (v 255 /
+// (2^depth - 1)): the bytes of a texture loaded from the same file.
+TEST(SprLoad, BytesAsTexturesHaveThem)
+{
+    const struct {
+        const char* what;
+        int colour_type, depth;
+        std::vector<uint16_t> samples;
+        std::vector<int> want;
+    } cases[] = {
+        {"1-bit palette indices", 3, 1, {0, 1, 1}, {0, 1, 1}},
+        {"2-bit palette indices", 3, 2, {3, 1, 2}, {3, 1, 2}},
+        {"4-bit palette indices", 3, 4, {1, 15, 7}, {1, 15, 7}},
+        {"8-bit palette indices", 3, 8, {0, 7, 200}, {0, 7, 200}},
+        {"16-bit grey: the high byte", 0, 16, {0x1234, 0xFF01, 0x0080}, {0x12, 0xFF, 0x00}},
+        {"8-bit grey as it is", 0, 8, {0, 128, 255}, {0, 128, 255}},
+        {"4-bit grey scaled", 0, 4, {1, 15, 0}, {17, 255, 0}},
+    };
+    char dir[] = "/tmp/morvek-spr-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string path = std::string(dir) + "/pic.png";
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PngSpec spec;
+        spec.colour_type = c.colour_type;
+        spec.depth = c.depth;
+        spec.width = (uint32_t)c.want.size();
+        spec.samples = c.samples;
+        if (c.colour_type == 3) spec.palette = Bytes(3 << c.depth, 40);
+        Bytes png = png_Encode(spec);
+        std::ofstream(path, std::ios::binary).write((const char*)png.data(), (std::streamsize)png.size());
+        Sprite* s = spr_Load(path.c_str());
+        Gfx* g = gfx_Load(path.c_str());
+        ASSERT_NE(s, nullptr);
+        ASSERT_NE(g, nullptr);
+        ASSERT_EQ(s->w * s->h, (int)c.want.size());
+        EXPECT_EQ(std::vector<int>(s->pixels, s->pixels + s->w), c.want);
+        EXPECT_EQ(std::vector<int>(g->pixels, g->pixels + g->w), c.want);
+        spr_Done(s);
+        gfx_Done(g);
+    }
+    system(("rm -rf " + std::string(dir)).c_str());
 }

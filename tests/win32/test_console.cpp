@@ -199,3 +199,22 @@ TEST_F(Win32Video, NarrowerFrameIsStretchedOverTheSurface)
     EXPECT_EQ(window_Grey(639, 479), 7 * 30 + 3);
     gfx_Done(g);
 }
+
+// The Linux show's parts are 640 by 300: after a stretched frame, such a
+// frame fills the top 300 rows and leaves the rows below it black.
+TEST_F(Win32Video, ShorterFullWidthFrameLeavesTheRowsBelowBlack)
+{
+    Gfx* narrow = gfx_Init(320, 240);
+    memset(narrow->pixels, 180, 320 * 240);
+    video_Blit(narrow, 0, 0, 0, 320, 240);
+    ASSERT_EQ(window_Grey(0, 479), 180);
+    Gfx* part = gfx_Init(640, 300);
+    for (int y = 0; y < 300; y++) memset(part->pixels + y * 640, 10 + y / 2, 640);
+    video_Blit(part, 5, 0, 0, 640, 300);
+    for (int y = 0; y < 480; y += 3)
+        for (int x = 0; x < 640; x += 7) ASSERT_EQ(window_Grey(x, y), y < 300 ? 15 + y / 2 : 0) << x << "," << y;
+    EXPECT_EQ(window_Grey(639, 299), 15 + 299 / 2);
+    EXPECT_EQ(window_Grey(0, 300), 0);
+    gfx_Done(narrow);
+    gfx_Done(part);
+}
