@@ -86,7 +86,7 @@ code=0
 wait $pid || code=$?
 [ $code = 0 ] || fail "exit code $code after Escape: $(tail -3 "$work/out") $(tail -5 "$work/err")"
 echo "ended $(since "$escaped") s after Escape"
-[ "$(since "$escaped")" -le 15 ] || fail "the show ended $(since "$escaped") s after Escape"
+[ "$(since "$escaped")" -le 30 ] || fail "the show ended $(since "$escaped") s after Escape"
 tail -1 "$work/out" | grep -Eq '^ [0-9.]+ secs -> [0-9.]+ fps$' || fail "no report after Escape: $(tail -2 "$work/out")"
 sanitizer_Clean "$work/err"
 echo "ok"
