@@ -14,9 +14,18 @@ PlugIn::PlugIn(Script* s, PlugIn* next) : script(s), next(next)
 
 PlugIn::PlugIn(PlugIn* next) : script(nullptr), next(next) {}
 
+// The older members of the chain are deleted here one by one, each with its
+// `next` cleared first, so a chain of any length (a switch with many absent
+// entries, a fresh declaration looked up often) needs no deeper stack.
 PlugIn::~PlugIn()
 {
-    delete next;
+    PlugIn* older = next;
+    while (older) {
+        PlugIn* p = older;
+        older = p->next;
+        p->next = nullptr;
+        delete p;
+    }
 }
 
 Gfx* Value::Plug(int, int)

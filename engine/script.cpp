@@ -21,6 +21,21 @@ static int loading_depth = 0;
 
 static int get_depth = 0;
 
+// What one compile may open and read, its includes and the search for each
+// section counted: far more than any show needs (ours open two sections and
+// read some hundred lines), and little enough that a tree of includes that
+// doubles at every level ends at once instead of after days.
+static const int kMaxSections = 4096;
+static const int kMaxLines = 1 << 21;
+static int sections_opened = 0;
+static int lines_read = 0;
+
+// Plug-ins that lookups may build for one compiled section. Every lookup of
+// a ":" declaration builds anew, so declarations that each name the next one
+// twice build 2 to the depth; ours build at most fourteen.
+static const int kMaxBuilt = 1 << 16;
+static int built = 0;
+
 static void strip_LineEnd(char* line)
 {
     size_t n = strlen(line);
@@ -33,7 +48,23 @@ static void enter_Section(const char* name)
         if (strcmp(loading[i], name) == 0)
             Script::Error("Load_Script(): section '%s' includes itself", name);
     if (loading_depth == kMaxNesting) Script::Error("Load_Script(): includes nest too deep at '%s'", name);
+    if (loading_depth == 0) sections_opened = lines_read = built = 0;
+    if (++sections_opened > kMaxSections)
+        Script::Error("Load_Script(): includes open more than %d sections at '%s'", kMaxSections, name);
     loading[loading_depth++] = name;
+}
+
+// The next line of the section `name` being read, or null at the end of the
+// file. Past the compile's share of lines the file is closed and the compile
+// ends.
+static char* read_Line(char* line, int size, FILE* f, const char* name)
+{
+    if (!fgets(line, size, f)) return nullptr;
+    if (++lines_read > kMaxLines) {
+        fclose(f);
+        Script::Error("Load_Script(): the section reads more than %d lines at '%s'", kMaxLines, name);
+    }
+    return line;
 }
 
 // The script file at byte `at`; a file that cannot be opened there is the
@@ -55,14 +86,14 @@ Script* Load_Script(const char* name, Script* prev)
     char line[256];
     size_t namelen = strlen(name);
     for (;;) {
-        if (!fgets(line, sizeof line, f)) {
+        if (!read_Line(line, sizeof line, f, name)) {
             fclose(f);
             Script::Error("Load_Script(): section '%s' not found in '%s'", name, kScriptFile);
         }
         if (strncmp(line, name, namelen) == 0) break;
     }
     Script* cur = prev;
-    while (fgets(line, sizeof line, f)) {
+    while (read_Line(line, sizeof line, f, name)) {
         strip_LineEnd(line);
         if (line[0] == '#') continue;
         if (line[0] == '}') break;
@@ -108,6 +139,8 @@ Script::Script(char* line, Script* prev)
     params = copy_String(text);
 }
 
+// The older declarations are deleted here one by one, each with its `prev`
+// cleared first, so a section of any length needs no deeper stack.
 Script::~Script()
 {
     delete plugin;
@@ -115,7 +148,13 @@ Script::~Script()
     free(label);
     free(params);
     free(type);
-    delete prev;
+    Script* older = prev;
+    while (older) {
+        Script* s = older;
+        older = s->prev;
+        s->prev = nullptr;
+        delete s;
+    }
 }
 
 void Script::set_Master(Script* m)
@@ -131,6 +170,7 @@ PlugIn* Script::plg_Get(const char* name)
     if (s->mode == 2 && s->plugin) return s->plugin;
     // A cycle of ':' declarations would build plug-ins without end.
     if (get_depth == kMaxNesting) Error("plg_Get(): declarations nest without end at '%s'", name);
+    if (++built > kMaxBuilt) Error("plg_Get(): the section builds more than %d plug-ins at '%s'", kMaxBuilt, name);
     get_depth++;
     PlugIn* p = plg_Build(s->type, s, s->plugin);
     get_depth--;

@@ -11,16 +11,18 @@
 
 static const int kLine = 256;   // a line of the file: at most 255 characters
 
-// Reads one line into `line`; the rest of a line too long for it is dropped
-// so that it is never taken for a line of its own. 0 at the end of the file.
+// Reads one line, without its line end, into `line`; the rest of a line too
+// long for it is dropped so that it is never taken for a line of its own.
+// The line end is looked for in the bytes read, not in the text: a NUL ends
+// the text of its line but not the line. 0 at the end of the file.
 static int read_Line(FILE* f, char* line)
 {
-    if (!fgets(line, kLine, f)) return 0;
-    if (!strchr(line, '\n')) {
-        int c;
-        while ((c = fgetc(f)) != EOF && c != '\n') {
-        }
-    }
+    int c = getc(f);
+    if (c == EOF) return 0;
+    size_t n = 0;
+    for (; c != EOF && c != '\n'; c = getc(f))
+        if (n < kLine - 1) line[n++] = (char)c;
+    line[n] = 0;
     return 1;
 }
 

@@ -8,19 +8,38 @@
 
 #include "morvek.h"
 
+// What one scene has opened and read so far, with all its includes.
+struct Budget {
+    int files;
+    int lines;   // reads of at most 255 characters
+};
+
 // Files being compiled, innermost first: an include of one of them would
 // never end. Lives on the loader's own stack frames.
 struct Including {
     const char* name;
     const Including* outer;
     int depth;
+    Budget* budget;
 };
 
 // Far deeper than any show nests its includes, and far below the number of
 // files a process may hold open.
 static const int kMaxIncludeDepth = 100;
 
-static Script* load_File(const char* name, Script* prev, const Including* outer);
+// What one scene may open and read: far more than any show needs (ours open
+// one file of some ten lines per scene), and little enough that a tree of
+// includes that doubles at every level ends at once instead of after days.
+static const int kMaxFiles = 4096;
+static const int kMaxLines = 1 << 21;
+
+// Plug-ins that lookups may build for the scene compiled last. Every lookup
+// of a ":" declaration builds anew, so declarations that each name the next
+// one twice build 2 to the depth; ours build fewer than twenty per scene.
+static const int kMaxBuilt = 1 << 16;
+static int built = 0;
+
+static Script* load_File(const char* name, Script* prev, const Including* outer, Budget* budget);
 
 // The file name of an include statement "<name>": up to ">" or the line end.
 static void include_Name(const char* statement, char* name, size_t size)
@@ -39,6 +58,8 @@ static Script* read_Statements(FILE* f, Script* cur, const Including* here)
     size_t len = 0;
     bool line_start = true, comment = false, ends = false;
     while (fgets(piece, sizeof piece, f)) {
+        if (++here->budget->lines > kMaxLines)
+            Script::Error("Load_Script(): the scene reads more than %d lines at '%s'", kMaxLines, here->name);
         size_t n = strlen(piece);
         bool line_end = n > 0 && piece[n - 1] == '\n';
         if (line_end && n > 1 && piece[n - 2] == '\r') {   // CR LF reads as one line end
@@ -56,7 +77,7 @@ static Script* read_Statements(FILE* f, Script* cur, const Including* here)
         if (statement[0] == '<') {
             char name[256];
             include_Name(statement, name, sizeof name);
-            cur = load_File(name, cur, here);
+            cur = load_File(name, cur, here, here->budget);
             len = 0;
             ends = false;
         } else if (ends) {
@@ -70,12 +91,14 @@ static Script* read_Statements(FILE* f, Script* cur, const Including* here)
     return cur;
 }
 
-static Script* load_File(const char* name, Script* prev, const Including* outer)
+static Script* load_File(const char* name, Script* prev, const Including* outer, Budget* budget)
 {
     for (const Including* i = outer; i; i = i->outer)
         if (strcmp(i->name, name) == 0) Script::Error("Load_Script(): file '%s' includes itself", name);
     int depth = outer ? outer->depth + 1 : 0;
     if (depth > kMaxIncludeDepth) Script::Error("Load_Script(): includes nest too deep at '%s'", name);
+    if (++budget->files > kMaxFiles)
+        Script::Error("Load_Script(): includes open more than %d files at '%s'", kMaxFiles, name);
     FILE* f = plg_OpenScript(name);
     if (!f) {
         printf(" Error: file '%s' not found !\n", name);
@@ -83,7 +106,7 @@ static Script* load_File(const char* name, Script* prev, const Including* outer)
         plg_Exit(0);
     }
     printf(" <%s>\n", name);
-    Including here = {name, outer, depth};
+    Including here = {name, outer, depth, budget};
     Script* cur = read_Statements(f, prev, &here);
     fclose(f);
     return cur;
@@ -91,7 +114,9 @@ static Script* load_File(const char* name, Script* prev, const Including* outer)
 
 Script* Load_Script(const char* name, Script* prev)
 {
-    return load_File(name, prev, nullptr);
+    Budget budget = {0, 0};
+    built = 0;
+    return load_File(name, prev, nullptr, &budget);
 }
 
 static char* copy_String(const char* s)
@@ -141,6 +166,8 @@ Script::Script(char* statement, Script* prev)
     params = copy_String(text);
 }
 
+// The older declarations are deleted here one by one, each with its `prev`
+// cleared first, so a scene of any length needs no deeper stack.
 Script::~Script()
 {
     delete plugin;
@@ -148,7 +175,13 @@ Script::~Script()
     delete[] label;
     delete[] params;
     delete[] type;
-    delete prev;
+    Script* older = prev;
+    while (older) {
+        Script* s = older;
+        older = s->prev;
+        s->prev = nullptr;
+        delete s;
+    }
 }
 
 void Script::set_Master(Script* m)
@@ -165,6 +198,7 @@ PlugIn* Script::plg_Get(const char* name)
     // A cycle of ":" declarations, or expressions that lead back into the
     // declaration being built, would build plug-ins without end.
     if (plg_DeepStack()) Error("plg_Get(): declarations nest without end at '%s'", name);
+    if (++built > kMaxBuilt) Error("plg_Get(): the scene builds more than %d plug-ins at '%s'", kMaxBuilt, name);
     PlugIn* p = plg_Build(s->type, s, s->plugin);
     if (!p) Error("plg_Get(): plugin '%s' doesn't exists", s->type);
     s->plugin = p;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "morvek.h"
+#include "small_stack.h"
 
 TEST(Layer, KeepsItsImageAndRescalesWithContents)
 {
@@ -76,4 +77,37 @@ TEST(Layer, TheImageOfTheSizeBeforeStaysValidForOneMoreChange)
     EXPECT_EQ(target->width, 320);   // read after the change: valid under the sanitizer build
     EXPECT_EQ(target->pixels[0], 77);
     EXPECT_EQ(texture->pixels[0], 77);
+}
+
+// Counts its deletions and checks they come newest first.
+class Link : public Value {
+public:
+    static int deleted, last_id;
+    static bool in_order;
+    int id;
+    Link(PlugIn* next, int id) : Value(next), id(id) {}
+    using Value::Plug;
+    float Plug() override { return id; }
+    ~Link() override
+    {
+        if (deleted > 0 && id != last_id - 1) in_order = false;
+        last_id = id;
+        deleted++;
+    }
+};
+int Link::deleted, Link::last_id;
+bool Link::in_order;
+
+TEST(PlugIn, ALongChainIsDeletedWithoutDeepRecursion)
+{
+    // One stack frame per link overflowed a 1 MB stack at this length.
+    const int n = 300000;
+    PlugIn* chain = nullptr;
+    for (int i = 0; i < n; i++) chain = new Link(chain, i);
+    Link::deleted = 0;
+    Link::in_order = true;
+    run_On_Small_Stack([&] { delete chain; });
+    EXPECT_EQ(Link::deleted, n);
+    EXPECT_TRUE(Link::in_order);
+    EXPECT_EQ(Link::last_id, 0);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "script_fixture.h"
+#include "small_stack.h"
 #include "subprocess.h"
 
 using ScriptTest = ScriptDir;
@@ -195,4 +196,88 @@ TEST(ScriptErrors, LongErrorMessagesAreCut)
     EXPECT_EQ(r.code, 1);
     std::string line = r.out.substr(r.out.find("-> Error: "));
     EXPECT_EQ(line.size(), strlen("-> Error: ") + 255 + strlen(" !\n"));
+}
+
+TEST_F(ScriptTest, LongSectionsAreDeletedWithoutDeepRecursion)
+{
+    // Deleting a node deleted the older ones, one stack frame per node:
+    // 300,000 overflowed a 1 MB stack.
+    const int n = 300000;
+    std::string text = "big.plg\n";
+    for (int i = 0; i < n; i++) text += "a:constant(k=1);\n";
+    Script* s = compile(text + "}\n", "big.plg");
+    int nodes = 0;
+    for (Script* d = s; d; d = d->prev) nodes++;
+    EXPECT_EQ(nodes, n);
+    EXPECT_FLOAT_EQ(plg_Value(s->plg_Get("a")), 1);
+    run_On_Small_Stack([&] { delete chain; });
+    chain = nullptr;
+}
+
+// A section that includes the next one twice, `depth` levels down, opens
+// 2^depth sections.
+static std::string doubling_Sections(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; i++)
+        text += "s" + std::to_string(i) + ".plg\n<s" + std::to_string(i + 1) + ".plg>\n<s" + std::to_string(i + 1) +
+                ".plg>\n}\n";
+    return text + "s" + std::to_string(depth) + ".plg\noutput:constant(k=1);\n}\n";
+}
+
+TEST(ScriptErrors, IncludeTreesAreBounded)
+{
+    // Sections that include the next one twice compiled for 2 to the
+    // depth: thirty levels would take days. A compile opens at most 4096
+    // sections and reads at most 2^21 lines of the script file.
+    std::string padding = "pad.plg\n";
+    for (int i = 0; i < 3000; i++) padding += "#\n";
+    std::string many_reads = padding + "}\ns0.plg\n";
+    for (int i = 0; i < 700; i++) many_reads += "<pad.plg>\n";
+    struct Case {
+        const char* what;
+        std::string script;
+        std::string out;
+        int code;
+    } cases[] = {
+        {"11 levels open 4095 sections", doubling_Sections(11), "value 1\ndone\n", 0},
+        // the 4097th section opened is the second s1.plg
+        {"12 levels open 8191", doubling_Sections(12),
+         "-> Error: Load_Script(): includes open more than 4096 sections at 's1.plg' !\n", 1},
+        {"700 reads of 3002 lines", many_reads + "}\n",
+         "-> Error: Load_Script(): the section reads more than 2097152 lines at 'pad.plg' !\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunResult r = run_Plg(c.script, {"s0.plg"});
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.code, c.code);
+    }
+}
+
+// Fresh declarations that each name the next one twice, `depth` levels
+// below "output": 2^(depth + 1) - 1 plug-ins built. Each is time x freq +
+// phase with the one below as time and phase, 1 at the bottom: "output"
+// is 2^depth.
+static std::string doubling_Declarations(int depth)
+{
+    std::string text = "x.plg\n";
+    for (int i = 0; i < depth; i++) {
+        std::string label = i ? "m" + std::to_string(i) : "output", next = "m" + std::to_string(i + 1);
+        text += label + ":oscilator(fce=4,time=" + next + ",phase=" + next + ");\n";
+    }
+    return text + "m" + std::to_string(depth) + ":oscilator(fce=4,phase=1);\n}\n";
+}
+
+TEST(ScriptErrors, FreshDeclarationsThatDoubleAreBounded)
+{
+    // Sixteen levels built 131071 plug-ins, thirty would take days: a
+    // section's lookups build at most 65536.
+    RunResult r = run_Plg(doubling_Declarations(15), {"x.plg"});
+    EXPECT_EQ(r.out, "value 32768\ndone\n");
+    EXPECT_EQ(r.code, 0);
+    // the 65537th plug-in built is the second m1
+    r = run_Plg(doubling_Declarations(16), {"x.plg"});
+    EXPECT_EQ(r.out, "-> Error: plg_Get(): the section builds more than 65536 plug-ins at 'm1' !\n");
+    EXPECT_EQ(r.code, 1);
 }

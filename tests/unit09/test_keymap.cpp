@@ -91,3 +91,12 @@ TEST(KeyMap, Exits)
         EXPECT_EQ(r.code, c.code);
     }
 }
+
+TEST(KeyMap, ANulByteEndsTheTextOfItsLineOnly)
+{
+    // The NUL ends the first binding's file name; the next line is read as
+    // usual, not taken for the rest of a cut line.
+    RunResult r = load_Keys(std::string("1:s1.plg\0junk\n2:s2.plg\n3:s3.plg\n", 32));
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out.substr(r.out.find("last ")), "last 3\n1 1\n2 2\n3 30\n");
+}

@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "calculator.h"
+#include "fork.h"
+#include "small_stack.h"
 #include "scene_fixture.h"
 
 using ScriptTest = SceneDir;
@@ -280,4 +282,101 @@ TEST_F(ScriptTest, ErrorExits)
     EXPECT_EQ(plugin_error.out, "\n\n-> Error: stream request on value plugin !\n");
     EXPECT_EQ(shutdowns, 1);
     plg_Shutdown = nullptr;
+}
+
+TEST_F(ScriptTest, LongScenesAndForkEntriesAreDeletedWithoutDeepRecursion)
+{
+    // A scene of 300,000 declarations, and a fork of 300,000 entries none of
+    // which is given, each becoming a Layer on its declaration's owned
+    // chain: deleting either took a stack frame per link and overflowed a
+    // 1 MB stack.
+    const int n = 300000;
+    std::string text = "f:fork(num=" + std::to_string(n) + ",inc=65,dec=66);\n";
+    for (int i = 0; i < n; i++) text += "a:constant(k=1);\n";
+    testing::internal::CaptureStdout();
+    Script* s = compile(text);
+    Fork* f = dynamic_cast<Fork*>(s->plg_Get("f"));
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->sw.num, n);
+    int nodes = 0;
+    for (Script* d = s; d; d = d->prev) nodes++;
+    EXPECT_EQ(nodes, n + 1);
+    EXPECT_EQ(chain_Length(find("f")->owned), n + 3);   // time= and type= Constants, the entries and in= Layers
+    run_On_Small_Stack([&] { delete chain; });
+    chain = nullptr;
+}
+
+// scene.plg includes f1.plg twice, which includes f2.plg twice, and so on:
+// 2^(depth + 1) - 1 files opened; the last declares a.
+static std::map<std::string, std::string> doubling_Files(int depth)
+{
+    std::map<std::string, std::string> files;
+    for (int i = 0; i < depth; i++) {
+        std::string next = "<f" + std::to_string(i + 1) + ".plg>\n";
+        files[i ? "f" + std::to_string(i) + ".plg" : "scene.plg"] = next + next;
+    }
+    files["f" + std::to_string(depth) + ".plg"] = "a:constant(k=1);\n";
+    return files;
+}
+
+TEST(Plgrun09, IncludeTreesAreBounded)
+{
+    // Files that include the next one twice compiled for 2 to the depth:
+    // thirty levels would take days. A scene opens at most 4096 files and
+    // reads at most 2^21 lines.
+    std::map<std::string, std::string> many_reads = {{"big.plg", ""}, {"scene.plg", ""}};
+    for (int i = 0; i < 3000; i++) many_reads["big.plg"] += "#\n";
+    for (int i = 0; i < 700; i++) many_reads["scene.plg"] += "<big.plg>\n";
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> files;
+        int opened;        // " <name>" lines of the trace
+        std::string end;   // the last line
+        int code;
+    } cases[] = {
+        {"11 levels open 4095 files", doubling_Files(11), 4095, "1\n", 0},
+        // the 4097th file opened is the second f1.plg
+        {"12 levels open 8191", doubling_Files(12), 4096,
+         "-> Error: Load_Script(): includes open more than 4096 files at 'f1.plg' !\n", 1},
+        // 3001 lines per include: the 699th passes the bound
+        {"700 reads of 3000 lines", many_reads, 1 + 699,
+         "-> Error: Load_Script(): the scene reads more than 2097152 lines at 'big.plg' !\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunResult r = run09(c.files, "a");
+        int opened = 0;
+        for (size_t at = r.out.find(" <"); at != std::string::npos; at = r.out.find(" <", at + 1)) opened++;
+        EXPECT_EQ(opened, c.opened);
+        size_t last = r.out.rfind('\n', r.out.size() - 2);
+        EXPECT_EQ(r.out.substr(last + 1), c.end);
+        EXPECT_EQ(r.code, c.code);
+    }
+}
+
+// Fresh declarations that each name the next one twice, `depth` levels below
+// "a": 2^(depth + 1) - 1 plug-ins built, "a" being 2^depth.
+static std::string doubling_Declarations(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; i++) {
+        std::string label = i ? "m" + std::to_string(i) : "a", next = "m" + std::to_string(i + 1);
+        text += label + ":constant(k=[" + next + "+" + next + "]);\n";
+    }
+    return text + "m" + std::to_string(depth) + ":constant(k=1);\n";
+}
+
+TEST(Plgrun09, FreshDeclarationsThatDoubleAreBounded)
+{
+    // Sixteen levels built 131071 plug-ins, thirty would take days: the
+    // lookups of a scene build at most 65536.
+    RunResult r = run09({{"scene.plg", doubling_Declarations(15)}}, "a");
+    EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1), "32768\n");
+    EXPECT_EQ(r.code, 0);
+    // the 65537th plug-in built is the second m1
+    r = run09({{"scene.plg", doubling_Declarations(16)}}, "a");
+    EXPECT_EQ(r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1),
+              "-> Error: plg_Get(): the scene builds more than 65536 plug-ins at 'm1' !\n");
+    EXPECT_EQ(r.code, 1);
 }

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# morvek09-w32 on scenes far beyond ours, on a copy of our Vendriluk under
+# Xvfb. First, scene '2' opens a tree of files thirty levels deep, each
+# including the next twice: the compile ends at once, before any window,
+# with its message and exit code 1. Then scene '1' holds a million
+# declarations (a file including another a thousand times, that one holding
+# a thousand) and scene '2' wires a fork of 600000 entries, all but one
+# absent, into its output: the show plays, scene '1' shows, and Escape ends
+# it with the frame-rate report and exit code 0, deleting both scenes in
+# order and at once.
+# Args: build dir, source dir.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+source "$(dirname "$0")/common/xvfb.sh"
+
+title="Vendriluk"
+show="$work/show"
+cp -r "$build/shows/vendriluk" "$show"
+rm -f "$show"/*.wav "$show"/*.xm
+cp "$show/03/scene03.plg" "$work/scene03.plg"
+
+window_Id() { xdotool search --name "^$title\$" 2>/dev/null | head -1 || true; }
+wait_Window() {
+  for _ in $(seq 1800); do [ -n "$(window_Id)" ] && return 0; sleep 0.05; done
+  fail "no window titled '$title': $(tail -5 "$work/out") $(cat "$work/err")"
+}
+key() { xdotool windowfocus "$(window_Id)" 2>/dev/null || true; xdotool key "$1"; }
+shot() {   # shot NAME: the window's 640 x 480 contents as NAME.png
+  eval "$(xdotool getwindowgeometry --shell "$(window_Id)")"
+  import -window root -crop "640x480+$X+$Y" +repage "$work/$1.png"
+}
+at() {   # at SECONDS: sleeps until SECONDS after the window appeared
+  local wait
+  wait=$(awk -v t="$1" -v s="$started" -v n="$(date +%s.%N)" 'BEGIN { d = s + t - n; print (d > 0 ? d : 0) }')
+  sleep "$wait"
+}
+since() { awk -v a="$1" -v b="$(date +%s.%N)" 'BEGIN { printf "%d", b - a }'; }
+sanitizer_Clean() {
+  ! grep -q 'ERROR: AddressSanitizer\|ERROR: LeakSanitizer\|runtime error:' "$1" ||
+    fail "sanitizer report: $(grep -m3 -A5 'ERROR\|runtime error' "$1")"
+}
+cd "$show"
+
+# 1. Includes that double at every level: 2^31 - 1 files, stopped at the
+# 4097th, the second l29.plg in the order they are opened.
+printf '<l1.plg>\n<l1.plg>\n' >03/scene03.plg
+for i in $(seq 1 29); do printf '<l%d.plg>\n<l%d.plg>\n' $((i + 1)) $((i + 1)) >"03/l$i.plg"; done
+echo 'x=constant(k=1);' >03/l30.plg
+begun=$(date +%s.%N)
+code=0
+"$build/morvek09-w32" >"$work/out1" 2>"$work/err1" || code=$?
+[ $code = 1 ] || fail "exit code $code for the doubling includes: $(tail -2 "$work/out1")"
+[ "$(tail -1 "$work/out1")" = "-> Error: Load_Script(): includes open more than 4096 files at 'l29.plg' !" ] ||
+  fail "doubling includes: $(tail -2 "$work/out1")"
+[ "$(grep -c '^ <l[0-9]*\.plg>$' "$work/out1")" = 4095 ] || fail "not 4095 included files opened"
+[ -z "$(window_Id)" ] || fail "a window was opened for the doubling includes"
+[ "$(since "$begun")" -le 20 ] || fail "the doubling includes took $(since "$begun") s"
+sanitizer_Clean "$work/err1"
+rm 03/l*.plg
+
+# 2. A million declarations in scene '1', a fork of 600000 entries in '2'.
+{ echo '<m.plg>'; cat "$show/02/scene02.plg"; } >"$work/scene02.plg"
+mv "$work/scene02.plg" 02/scene02.plg
+printf '<d.plg>\n%.0s' $(seq 1000) >02/m.plg
+printf 'd:constant(k=1);\n%.0s' $(seq 1000) >02/d.plg
+sed 's/in=dance);/in=f);/' "$work/scene03.plg" >03/scene03.plg
+echo 'f=fork(num=600000,inc=65,dec=66,s1=dance);' >>03/scene03.plg
+grep -q 'in=f);' 03/scene03.plg || fail "scene03.plg's output does not read the fork"
+begun=$(date +%s.%N)
+"$build/morvek09-w32" >"$work/out" 2>"$work/err" &
+pid=$!
+wait_Window
+started=$(date +%s.%N)
+echo "compiled and opened in $(since "$begun") s"
+[ "$(grep -c '^ <d\.plg>$' "$work/out")" = 1000 ] || fail "d.plg was not included 1000 times"
+grep -q 'f:fork (num=600000,on=1,inc=65,dec=66)$' "$work/out" || fail "no fork of 600000 entries built"
+# Scene '1' from about 27.5 s after the window, as in our show.
+at 30
+shot scene1
+n=$(convert "$work/scene1.png" -unique-colors -depth 8 txt:- | grep -c '#[0-9A-F]\{6\}')
+[ "$n" -gt 3 ] || fail "scene 1 is nearly flat ($n colours)"
+kill -0 $pid 2>/dev/null || fail "the program ended before Escape: $(tail -3 "$work/out")"
+key Escape
+escaped=$(date +%s.%N)
+code=0
+wait $pid || code=$?
+[ $code = 0 ] || fail "exit code $code after Escape: $(tail -3 "$work/out") $(tail -5 "$work/err")"
+echo "ended $(since "$escaped") s after Escape"
+[ "$(since "$escaped")" -le 30 ] || fail "the show ended $(since "$escaped") s after Escape"
+tail -1 "$work/out" | grep -Eq '^ [0-9.]+ secs -> [0-9.]+ fps$' || fail "no report after Escape: $(tail -2 "$work/out")"
+sanitizer_Clean "$work/err"
+echo "ok"
