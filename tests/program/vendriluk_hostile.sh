@@ -2,12 +2,16 @@
 # morvek09-w32 on scenes far beyond ours, on a copy of our Vendriluk under
 # Xvfb. First, scene '2' opens a tree of files thirty levels deep, each
 # including the next twice: the compile ends at once, before any window,
-# with its message and exit code 1. Then scene '1' holds a million
-# declarations (a file including another a thousand times, that one holding
-# a thousand) and scene '2' wires a fork of 600000 entries, all but one
-# absent, into its output: the show plays, scene '1' shows, and Escape ends
-# it with the frame-rate report and exit code 0, deleting both scenes in
-# order and at once.
+# with its message and exit code 1. Then scene '3' asks for a screen larger
+# than the console can hold: its warm-up ends the program with the engine's
+# error line and exit code 1, before any window. Then, in one show, scene
+# '1' holds a million declarations (a file including another a thousand
+# times, that one holding a thousand), scene '2' wires a fork of 600000
+# entries, all but one absent, into its output, and scene '3' is a screen
+# of 4 by 1 over a mirror that halves its one row, so its texture is asked
+# for no rows: the show plays, scene '1' shows, '3' is chosen and plays,
+# and Escape ends it with the frame-rate report and exit code 0, deleting
+# every scene in order and at once.
 # Args: build dir, source dir.
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -18,6 +22,7 @@ show="$work/show"
 cp -r "$build/shows/vendriluk" "$show"
 rm -f "$show"/*.wav "$show"/*.xm
 cp "$show/03/scene03.plg" "$work/scene03.plg"
+head -c 768 /dev/zero >"$show/06/s.pal"
 
 window_Id() { xdotool search --name "^$title\$" 2>/dev/null | head -1 || true; }
 wait_Window() {
@@ -57,8 +62,22 @@ code=0
 [ "$(since "$begun")" -le 20 ] || fail "the doubling includes took $(since "$begun") s"
 sanitizer_Clean "$work/err1"
 rm 03/l*.plg
+cp "$work/scene03.plg" 03/scene03.plg
 
-# 2. A million declarations in scene '1', a fork of 600000 entries in '2'.
+# 2. A screen of 5000 by 4000 in scene '3': its warm-up pull asks for 20
+# million pixels.
+printf 'output=screen(xres=5000,yres=4000,pal=s.pal,in=z);\nz:mirror(level=0);\n' >06/scene06.plg
+code=0
+"$build/morvek09-w32" >"$work/out2" 2>"$work/err2" || code=$?
+[ $code = 1 ] || fail "exit code $code for a 5000x4000 screen: $(tail -3 "$work/out2") $(cat "$work/err2")"
+[ "$(tail -1 "$work/out2")" = "-> Error: gfx_Init(): no 5000x4000 image (surface size out of range) !" ] ||
+  fail "for a 5000x4000 screen: $(tail -3 "$work/out2")"
+[ -z "$(window_Id)" ] || fail "a window was opened for a 5000x4000 screen"
+sanitizer_Clean "$work/err2"
+
+# 3. A million declarations in scene '1', a fork of 600000 entries in '2',
+# and in '3' a screen of 4 by 1 over a mirror of level 0: its texture is 4 by 0.
+printf 'output=screen(xres=4,yres=1,pal=s.pal,in=z);\nz:mirror(level=0);\n' >06/scene06.plg
 { echo '<m.plg>'; cat "$show/02/scene02.plg"; } >"$work/scene02.plg"
 mv "$work/scene02.plg" 02/scene02.plg
 printf '<d.plg>\n%.0s' $(seq 1000) >02/m.plg
@@ -74,12 +93,16 @@ started=$(date +%s.%N)
 echo "compiled and opened in $(since "$begun") s"
 [ "$(grep -c '^ <d\.plg>$' "$work/out")" = 1000 ] || fail "d.plg was not included 1000 times"
 grep -q 'f:fork (num=600000,on=1,inc=65,dec=66)$' "$work/out" || fail "no fork of 600000 entries built"
+LC_ALL=C grep -qa $' \xFE z:mirror' "$work/out" || fail "scene 06 was not compiled"
 # Scene '1' from about 27.5 s after the window, as in our show.
 at 30
 shot scene1
 n=$(convert "$work/scene1.png" -unique-colors -depth 8 txt:- | grep -c '#[0-9A-F]\{6\}')
 [ "$n" -gt 3 ] || fail "scene 1 is nearly flat ($n colours)"
 kill -0 $pid 2>/dev/null || fail "the program ended before Escape: $(tail -3 "$work/out")"
+key 3
+at 32
+kill -0 $pid 2>/dev/null || fail "the program ended in scene '3': $(tail -3 "$work/out")"
 key Escape
 escaped=$(date +%s.%N)
 code=0
