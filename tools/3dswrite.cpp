@@ -11,11 +11,14 @@
 //   rot NAME FRAME ANGLE AX AY AZ        a rotation key, relative to the key before
 //   camera NAME
 //   eye FRAME X Y Z / look FRAME X Y Z   keys of the camera's position and target
-// Faces turn counter-clockwise seen from outside. Deterministic: the same
-// description gives the same bytes. A description whose scene the reader
-// would refuse or whose meshes would never be drawn (no rotation key, an
-// undefined or untextured material, no place under a top-level mesh) is
-// refused with its reason and exit code 1.
+// Names have 1 to 63 characters; frames are whole numbers from 0 to 65535,
+// node ids from 0 to 65534, a torus has at least 3 segments and sides and a
+// grid at least 1 cell. Faces turn counter-clockwise seen from outside.
+// Deterministic: the same description gives the same bytes. A description
+// whose scene the reader would refuse or read back otherwise than described,
+// or whose meshes would never be drawn (no rotation key, an undefined or
+// untextured material, no place under a top-level mesh), is refused with its
+// reason and exit code 1 before any mesh is built or anything written.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -35,6 +38,8 @@ struct Vertex {
 
 struct Mesh {
     std::string name, material;
+    std::string shape;                 // box, torus or grid, built once the description is checked
+    std::vector<float> size;           // the shape's numbers
     std::vector<Vertex> vertices;
     std::vector<int> faces;   // three corners each
     int id = 0, parent = 0xFFFF;
@@ -313,7 +318,8 @@ static bool shape_Counts(Statement& st, const std::string& word, const std::vect
 static bool add_Shape(Statement& st, const std::string& word, Scene& s, double& total)
 {
     Mesh m;
-    std::vector<float> a;
+    std::vector<float>& a = m.size;
+    m.shape = word;
     if (!st.name(m.name)) return false;
     if (!(st.in >> m.material)) return true;   // reported as a bad statement
     st.floats(a, word == "torus" ? 4 : 3);
@@ -324,11 +330,17 @@ static bool add_Shape(Statement& st, const std::string& word, Scene& s, double& 
         return st.fail("mesh '" + m.name + "' has more than 65535 vertices or faces");
     total += std::max(vertices, faces);
     if (total > kSceneMax) return st.fail("the scene has more than 1048576 vertices or faces");
-    if (word == "box") make_Box(m, a[0], a[1], a[2]);
-    if (word == "torus") make_Torus(m, a[0], a[1], (int)a[2], (int)a[3]);
-    if (word == "grid") make_Grid(m, a[0], (int)a[1], a[2]);
     s.meshes.push_back(m);
     return true;
+}
+
+// Makes a mesh's vertices and faces from its checked shape.
+static void build_Shape(Mesh& m)
+{
+    const std::vector<float>& a = m.size;
+    if (m.shape == "box") make_Box(m, a[0], a[1], a[2]);
+    if (m.shape == "torus") make_Torus(m, a[0], a[1], (int)a[2], (int)a[3]);
+    if (m.shape == "grid") make_Grid(m, a[0], (int)a[1], a[2]);
 }
 
 static bool add_Node(Statement& st, Mesh& m)
@@ -480,6 +492,7 @@ int main(int argc, char** argv)
     Scene s;
     if (!parse(argv[1], s) || !check(argv[1], s)) return 1;
     tool_CheckFiles({argv[1]}, {argv[2]});
+    for (Mesh& m : s.meshes) build_Shape(m);
     std::string bytes = scene_Bytes(s);
     FILE* f = fopen(argv[2], "wb");
     if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0) {

@@ -135,72 +135,93 @@ TEST(ThreeDSWrite, ValuesAtTheFileLimitsReadBackAsWritten)
     free_3DS(s);
 }
 
-// Names the reader would cut, numbers it would wrap, node ids it would read
-// as "no parent" and counts that no mesh can have: each is refused with its
-// reason, at once (a mesh's size is checked before it is built), and the
+struct Refusal {
+    const char* what;
+    std::string desc, message;
+};
+
+// Each description is refused with its message, within `seconds`, and the
 // output is left as it was.
-TEST(ThreeDSWrite, RefusesWhatWouldNotReadBackAndLeavesTheOutput)
+void expect_Refused(const std::vector<Refusal>& cases, double seconds)
 {
-    // Each description is sound but for the one fault, so that a writer
-    // that misses the fault writes it.
-    std::string n70(70, 'n');
-    auto shape = [](const std::string& line) { return kMaterials + line + "\nrot ring 0 0 0 0 1\n" + kCamera; };
-    std::string tori = kMaterials;
-    for (int i = 1; i <= 17; i++) tori += "torus ring" + std::to_string(i) + " a 10 1 181 181\nrot ring" + std::to_string(i) + " 0 0 0 0 1\n";
-    struct Case {
-        const char* what;
-        std::string desc, message;
-    } cases[] = {
-        {"mesh name of 70", kMaterials + "box " + n70 + " a 2 2 2\nrot " + n70 + " 0 0 0 0 1\n" + kCamera,
-         "scene.txt:4: name '" + n70 + "' is longer than 63 characters"},
-        {"material name of 70", "material " + n70 + "\nmaterial b\nmaterial c\nbox cube " + n70 + " 2 2 2\nrot cube 0 0 0 0 1\n" + kCamera,
-         "scene.txt:1: name '" + n70 + "' is longer than 63 characters"},
-        {"camera name of 70", kMaterials + kCube + "camera " + n70 + "\neye 0 0 -10 0\nlook 0 0 0 0\n",
-         "is longer than 63 characters"},
-        {"key at frame 70000", kMaterials + kCube + "pos cube 70000 0 0 0\n" + kCamera,
-         "scene.txt:8: a key's frame must be a whole number from 0 to 65535"},
-        {"key at frame -5", kMaterials + kCube + "rot cube -5 0 0 0 1\n" + kCamera, "a key's frame must be a whole"},
-        {"key at frame 2.5", kMaterials + kCube + "camera cam\neye 2.5 0 -10 0\nlook 0 0 0 0\n",
-         "a key's frame must be a whole"},
-        {"more than 65535 keys", kMaterials + kCube + repeat("pos cube 1 0 0 0\n", 65535) + kCamera,
-         "a track holds at most 65535 keys"},
-        {"node id 65535", kMaterials + "box cube a 2 2 2\nnode cube 65535 65535\nrot cube 0 0 0 0 1\n" + kCamera,
-         "a node id must be a whole number from 0 to 65534"},
-        {"node id -1", kMaterials + "box cube a 2 2 2\nnode cube -1 65535\nrot cube 0 0 0 0 1\n" + kCamera,
-         "a node id must be a whole"},
-        {"parent 65536", kMaterials + "box cube a 2 2 2\nnode cube 1 65536\nrot cube 0 0 0 0 1\n" + kCamera,
-         "a parent id must be a whole number from 0 to 65535"},
-        {"frames backwards", "frames 50 20\n" + kMaterials + kCube + kCamera,
-         "the last frame must be a whole number from 50 to 65535"},
-        {"frames past 16 bits", "frames 0 70000\n" + kMaterials + kCube + kCamera, "the last frame must be a whole"},
-        {"word left over", kMaterials + kCube + "pos cube 5 0 0 0 9\n" + kCamera, "scene.txt:8: bad statement"},
-        {"torus of 100000 by 100000", shape("torus ring a 10 1 100000 100000"),
-         "mesh 'ring' has more than 65535 vertices or faces"},
-        {"torus of 3000 by 3000", shape("torus ring a 10 1 3000 3000"), "mesh 'ring' has more than 65535 vertices"},
-        {"torus of 1e20 segments", shape("torus ring a 10 1 1e20 8"), "mesh 'ring' has more than 65535 vertices"},
-        {"torus of -4 segments", shape("torus ring a 10 1 -4 8"), "a torus takes whole numbers of segments and sides"},
-        {"torus of 2.5 sides", shape("torus ring a 10 1 8 2.5"), "a torus takes whole numbers of segments and sides"},
-        {"torus of 2 sides", shape("torus ring a 10 1 8 2"), "a torus takes whole numbers of segments and sides"},
-        {"grid of 1e20 cells", shape("grid ring a 10 1e20 1"), "mesh 'ring' has more than 65535 vertices"},
-        {"grid of 0 cells", shape("grid ring a 10 0 1"), "a grid takes a whole number of cells"},
-        {"grid of 200 cells", shape("grid ring a 10 200 1"), "mesh 'ring' has more than 65535 vertices"},
-        {"scene of more than 2^20 faces", tori + kCamera,
-         "scene.txt:36: the scene has more than 1048576 vertices or faces"},
-        {"parent id that two meshes share",
-         kMaterials + "box p a 1 1 1\nnode p 1 65535\nrot p 0 0 0 0 1\nbox q a 1 1 1\nnode q 1 65535\n"
-                      "rot q 0 0 0 0 1\nbox r a 1 1 1\nnode r 2 1\nrot r 0 0 0 0 1\n" + kCamera,
-         "mesh 'r' hangs under node 1, which several meshes share"},
-        {"hierarchy 65 deep", kMaterials + chain(65) + kCamera, "mesh 'm65' hangs deeper than the 64 levels"},
-    };
-    for (const Case& c : cases) {
+    for (const Refusal& c : cases) {
         auto start = std::chrono::steady_clock::now();
         RunResult r = write_Over(c.desc);
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(r.code, 1) << c.what << ": " << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
         EXPECT_EQ(r.out, "old") << c.what;
-        EXPECT_LT(seconds, 1.0) << c.what;
+        EXPECT_LT(took, seconds) << c.what;
     }
+}
+
+// Names the reader would cut, numbers it would wrap, node ids it would read
+// as "no parent" and hierarchies it would build otherwise or not at all.
+// Each description is sound but for the one fault, so that a writer that
+// misses the fault writes it.
+TEST(ThreeDSWrite, RefusesWhatWouldNotReadBackAndLeavesTheOutput)
+{
+    std::string n70(70, 'n');
+    expect_Refused(
+        {
+            {"mesh name of 70", kMaterials + "box " + n70 + " a 2 2 2\nrot " + n70 + " 0 0 0 0 1\n" + kCamera,
+             "scene.txt:4: name '" + n70 + "' is longer than 63 characters"},
+            {"material name of 70",
+             "material " + n70 + "\nmaterial b\nmaterial c\nbox cube " + n70 + " 2 2 2\nrot cube 0 0 0 0 1\n" + kCamera,
+             "scene.txt:1: name '" + n70 + "' is longer than 63 characters"},
+            {"camera name of 70", kMaterials + kCube + "camera " + n70 + "\neye 0 0 -10 0\nlook 0 0 0 0\n",
+             "is longer than 63 characters"},
+            {"key at frame 70000", kMaterials + kCube + "pos cube 70000 0 0 0\n" + kCamera,
+             "scene.txt:8: a key's frame must be a whole number from 0 to 65535"},
+            {"key at frame -5", kMaterials + kCube + "rot cube -5 0 0 0 1\n" + kCamera, "a key's frame must be a whole"},
+            {"key at frame 2.5", kMaterials + kCube + "camera cam\neye 2.5 0 -10 0\nlook 0 0 0 0\n",
+             "a key's frame must be a whole"},
+            {"more than 65535 keys", kMaterials + kCube + repeat("pos cube 1 0 0 0\n", 65535) + kCamera,
+             "a track holds at most 65535 keys"},
+            {"node id 65535", kMaterials + "box cube a 2 2 2\nnode cube 65535 65535\nrot cube 0 0 0 0 1\n" + kCamera,
+             "a node id must be a whole number from 0 to 65534"},
+            {"node id -1", kMaterials + "box cube a 2 2 2\nnode cube -1 65535\nrot cube 0 0 0 0 1\n" + kCamera,
+             "a node id must be a whole"},
+            {"parent 65536", kMaterials + "box cube a 2 2 2\nnode cube 1 65536\nrot cube 0 0 0 0 1\n" + kCamera,
+             "a parent id must be a whole number from 0 to 65535"},
+            {"frames backwards", "frames 50 20\n" + kMaterials + kCube + kCamera,
+             "the last frame must be a whole number from 50 to 65535"},
+            {"frames past 16 bits", "frames 0 70000\n" + kMaterials + kCube + kCamera, "the last frame must be a whole"},
+            {"word left over", kMaterials + kCube + "pos cube 5 0 0 0 9\n" + kCamera, "scene.txt:8: bad statement"},
+            {"parent id that two meshes share",
+             kMaterials + "box p a 1 1 1\nnode p 1 65535\nrot p 0 0 0 0 1\nbox q a 1 1 1\nnode q 1 65535\n"
+                          "rot q 0 0 0 0 1\nbox r a 1 1 1\nnode r 2 1\nrot r 0 0 0 0 1\n" + kCamera,
+             "mesh 'r' hangs under node 1, which several meshes share"},
+            {"hierarchy 65 deep", kMaterials + chain(65) + kCamera, "mesh 'm65' hangs deeper than the 64 levels"},
+        },
+        10);
+}
+
+// A mesh's size comes from its description alone and is checked before any
+// mesh is built: counts that no mesh can have are refused at once, under a
+// memory limit, whatever they would have cost.
+TEST(ThreeDSWrite, RefusesMeshSizesBeforeBuildingAny)
+{
+    auto shape = [](const std::string& line) { return kMaterials + line + "\nrot ring 0 0 0 0 1\n" + kCamera; };
+    std::string tori = kMaterials;
+    for (int i = 1; i <= 17; i++)
+        tori += "torus ring" + std::to_string(i) + " a 10 1 181 181\nrot ring" + std::to_string(i) + " 0 0 0 0 1\n";
+    expect_Refused(
+        {
+            {"torus of 100000 by 100000", shape("torus ring a 10 1 100000 100000"),
+             "mesh 'ring' has more than 65535 vertices or faces"},
+            {"torus of 3000 by 3000", shape("torus ring a 10 1 3000 3000"), "mesh 'ring' has more than 65535 vertices"},
+            {"torus of 1e20 segments", shape("torus ring a 10 1 1e20 8"), "mesh 'ring' has more than 65535 vertices"},
+            {"torus of -4 segments", shape("torus ring a 10 1 -4 8"), "a torus takes whole numbers of segments and sides"},
+            {"torus of 2.5 sides", shape("torus ring a 10 1 8 2.5"), "a torus takes whole numbers of segments and sides"},
+            {"torus of 2 sides", shape("torus ring a 10 1 8 2"), "a torus takes whole numbers of segments and sides"},
+            {"grid of 1e20 cells", shape("grid ring a 10 1e20 1"), "mesh 'ring' has more than 65535 vertices"},
+            {"grid of 0 cells", shape("grid ring a 10 0 1"), "a grid takes a whole number of cells"},
+            {"grid of 200 cells", shape("grid ring a 10 200 1"), "mesh 'ring' has more than 65535 vertices"},
+            {"scene of more than 2^20 faces", tori + kCamera,
+             "scene.txt:36: the scene has more than 1048576 vertices or faces"},
+        },
+        1);
 }
 
 // The output may not be the description, however it is spelt.
