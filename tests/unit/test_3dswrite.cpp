@@ -4,7 +4,8 @@
 // written and loads as described.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -140,14 +141,23 @@ struct Refusal {
     std::string desc, message;
 };
 
-// Each description is refused with its message, within `seconds`, and the
-// output is left as it was.
+// Processor seconds that the finished child processes have used: a cost
+// that the machine's other work does not change.
+double child_Seconds()
+{
+    rusage u;
+    getrusage(RUSAGE_CHILDREN, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// Each description is refused with its message, within `seconds` of
+// processor time, and the output is left as it was.
 void expect_Refused(const std::vector<Refusal>& cases, double seconds)
 {
     for (const Refusal& c : cases) {
-        auto start = std::chrono::steady_clock::now();
+        double start = child_Seconds();
         RunResult r = write_Over(c.desc);
-        double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double took = child_Seconds() - start;
         EXPECT_EQ(r.code, 1) << c.what << ": " << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
         EXPECT_EQ(r.out, "old") << c.what;
@@ -198,8 +208,8 @@ TEST(ThreeDSWrite, RefusesWhatWouldNotReadBackAndLeavesTheOutput)
 }
 
 // A mesh's size comes from its description alone and is checked before any
-// mesh is built: counts that no mesh can have are refused at once, under a
-// memory limit, whatever they would have cost.
+// mesh is built: counts that no mesh can have are refused within a second,
+// under a memory limit, whatever they would have cost.
 TEST(ThreeDSWrite, RefusesMeshSizesBeforeBuildingAny)
 {
     auto shape = [](const std::string& line) { return kMaterials + line + "\nrot ring 0 0 0 0 1\n" + kCamera; };
