@@ -11,19 +11,26 @@
 //   rot NAME FRAME ANGLE AX AY AZ        a rotation key, relative to the key before
 //   camera NAME
 //   eye FRAME X Y Z / look FRAME X Y Z   keys of the camera's position and target
-// Faces turn counter-clockwise seen from outside. Deterministic: the same
-// description gives the same bytes. A description whose scene the reader
-// would refuse or whose meshes would never be drawn (no rotation key, an
-// undefined or untextured material, no place under a top-level mesh) is
-// refused with its reason and exit code 1.
+// Names have 1 to 63 characters; frames are whole numbers from 0 to 65535,
+// node ids from 0 to 65534, a torus has at least 3 segments and sides and a
+// grid at least 1 cell. Faces turn counter-clockwise seen from outside.
+// Deterministic: the same description gives the same bytes. A description
+// whose scene the reader would refuse or read back otherwise than described,
+// or whose meshes would never be drawn (no rotation key, an undefined or
+// untextured material, no place under a top-level mesh), is refused with its
+// reason and exit code 1 before any mesh is built or anything written.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "files.h"
 
 struct Vertex {
     float x, y, z, u, v;
@@ -31,6 +38,8 @@ struct Vertex {
 
 struct Mesh {
     std::string name, material;
+    std::string shape;                 // box, torus or grid, built once the description is checked
+    std::vector<float> size;           // the shape's numbers
     std::vector<Vertex> vertices;
     std::vector<int> faces;   // three corners each
     int id = 0, parent = 0xFFFF;
@@ -224,65 +233,174 @@ static void make_Grid(Mesh& m, float size, int cells, float tiles)
 
 // --- the description -----------------------------------------------------------
 
-static Mesh* mesh_Named(Scene& s, const std::string& name)
+// What the reader takes back as written: names of at most 63 characters,
+// 16-bit key frames, key counts and node ids (65535 meaning no parent), and
+// a hierarchy at most 64 levels deep.
+static const size_t kNameMax = 63;
+static const int kWord = 0xFFFF;
+static const int kNoParent = 0xFFFF;
+static const int kMaxDepth = 64;
+// Vertices or faces of one mesh (16-bit counts) and of the whole scene:
+// the bound keeps the file far below the 4 GiB its chunk lengths can hold,
+// and a short description from writing gigabytes; the intro has some 900.
+static const double kMeshMax = 0xFFFF;
+static const double kSceneMax = 1 << 20;
+
+// One statement being read, with its place for the messages.
+struct Statement {
+    const char* path;
+    int number;
+    std::istringstream in;
+
+    bool fail(const std::string& why) const
+    {
+        fprintf(stderr, "3dswrite: %s:%d: %s\n", path, number, why.c_str());
+        return false;
+    }
+    bool name(std::string& s)
+    {
+        if (!(in >> s)) return true;   // reported as a bad statement
+        if (s.size() > kNameMax) return fail("name '" + s + "' is longer than 63 characters");
+        return true;
+    }
+    // A whole number from lo to hi.
+    bool whole(double& v, double lo, double hi, const char* what)
+    {
+        if (!(in >> v)) return true;
+        if (!(v >= lo && v <= hi) || v != std::floor(v))
+            return fail(std::string(what) + " must be a whole number from " + std::to_string((long)lo) + " to " +
+                        std::to_string((long)hi));
+        return true;
+    }
+    bool floats(std::vector<float>& v, int n)
+    {
+        for (int i = 0; i < n; i++) {
+            float f;
+            if (in >> f) v.push_back(f);
+        }
+        return true;
+    }
+    // A key: its frame, then n values.
+    bool key(std::vector<std::vector<float>>& track, int n)
+    {
+        if (track.size() == (size_t)kWord) return fail("a track holds at most 65535 keys");
+        double frame = 0;
+        std::vector<float> k;
+        if (!whole(frame, 0, kWord, "a key's frame")) return false;
+        if (in.fail()) return true;   // reported as a bad statement
+        k.push_back((float)frame);
+        floats(k, n);
+        track.push_back(k);
+        return true;
+    }
+};
+
+// The counts of a shape, from its description alone, before anything is
+// built; false with the reason when the shape cannot be made.
+static bool shape_Counts(Statement& st, const std::string& word, const std::vector<float>& a, double& vertices,
+                         double& faces)
 {
-    for (Mesh& m : s.meshes)
-        if (m.name == name) return &m;
-    return nullptr;
+    if (a.size() < (word == "torus" ? 4u : 3u)) return true;   // reported as a bad statement
+    auto count = [](double v, double lo) { return v >= lo && v == std::floor(v); };   // sizes are checked next
+    if (word == "box") {
+        vertices = 24, faces = 12;
+    } else if (word == "torus") {
+        if (!count(a[2], 3) || !count(a[3], 3))
+            return st.fail("a torus takes whole numbers of segments and sides, at least 3 each");
+        vertices = (a[2] + 1) * (a[3] + 1), faces = 2 * a[2] * a[3];
+    } else {
+        if (!count(a[1], 1)) return st.fail("a grid takes a whole number of cells, at least 1");
+        vertices = 4 * a[1] * a[1], faces = 2 * a[1] * a[1];
+    }
+    return true;
 }
 
-static std::vector<float> floats(std::istringstream& in, int n)
+static bool add_Shape(Statement& st, const std::string& word, Scene& s, double& total)
 {
-    std::vector<float> v(n);
-    for (float& f : v) in >> f;
-    return v;
+    Mesh m;
+    std::vector<float>& a = m.size;
+    m.shape = word;
+    if (!st.name(m.name)) return false;
+    if (!(st.in >> m.material)) return true;   // reported as a bad statement
+    st.floats(a, word == "torus" ? 4 : 3);
+    double vertices = 0, faces = 0;
+    if (!shape_Counts(st, word, a, vertices, faces)) return false;
+    if (st.in.fail()) return true;
+    if (vertices > kMeshMax || faces > kMeshMax)
+        return st.fail("mesh '" + m.name + "' has more than 65535 vertices or faces");
+    total += std::max(vertices, faces);
+    if (total > kSceneMax) return st.fail("the scene has more than 1048576 vertices or faces");
+    s.meshes.push_back(m);
+    return true;
+}
+
+// Makes a mesh's vertices and faces from its checked shape.
+static void build_Shape(Mesh& m)
+{
+    const std::vector<float>& a = m.size;
+    if (m.shape == "box") make_Box(m, a[0], a[1], a[2]);
+    if (m.shape == "torus") make_Torus(m, a[0], a[1], (int)a[2], (int)a[3]);
+    if (m.shape == "grid") make_Grid(m, a[0], (int)a[1], a[2]);
+}
+
+static bool add_Node(Statement& st, Mesh& m)
+{
+    double id = 0, parent = 0;
+    if (!st.whole(id, 0, kNoParent - 1, "a node id") || !st.whole(parent, 0, kNoParent, "a parent id")) return false;
+    if (st.in.fail()) return true;
+    m.id = (int)id, m.parent = (int)parent;
+    return true;
+}
+
+static bool statement(Statement& st, const std::string& word, Scene& s, std::map<std::string, size_t>& named,
+                      double& total)
+{
+    std::string name;
+    if (word == "frames") {
+        double first = 0, last = 0;
+        if (!st.whole(first, 0, kWord, "the first frame") || !st.whole(last, first, kWord, "the last frame"))
+            return false;
+        if (st.in.fail()) return true;
+        s.first = (int)first, s.last = (int)last;
+    } else if (word == "material") {
+        if (!st.name(name)) return false;
+        s.materials.push_back(name);
+    } else if (word == "box" || word == "torus" || word == "grid") {
+        if (!add_Shape(st, word, s, total)) return false;
+        if (!st.in.fail()) named.emplace(s.meshes.back().name, s.meshes.size() - 1);
+    } else if (word == "node" || word == "pos" || word == "rot") {
+        st.in >> name;
+        auto target = named.find(name);
+        if (target == named.end()) return st.fail("no mesh '" + name + "'");
+        Mesh& m = s.meshes[target->second];
+        if (word == "node") return add_Node(st, m);
+        return st.key(word == "pos" ? m.pos : m.rot, word == "pos" ? 3 : 4);
+    } else if (word == "camera") {
+        return st.name(s.camera);
+    } else if (word == "eye" || word == "look") {
+        return st.key(word == "eye" ? s.eye : s.look, 3);
+    } else {
+        return st.fail("unknown statement '" + word + "'");
+    }
+    return true;
 }
 
 static bool parse(const char* path, Scene& s)
 {
     std::ifstream file(path);
-    if (!file) return false;
+    if (!file) {
+        fprintf(stderr, "3dswrite: cannot read %s\n", path);
+        return false;
+    }
+    std::map<std::string, size_t> named;   // the first mesh of each name
+    double total = 0;
     std::string line;
     for (int number = 1; std::getline(file, line); number++) {
-        line = line.substr(0, line.find('#'));
-        std::istringstream in(line);
-        std::string word, name, material;
-        if (!(in >> word)) continue;
-        Mesh m;
-        if (word == "frames") {
-            in >> s.first >> s.last;
-        } else if (word == "material") {
-            in >> name;
-            s.materials.push_back(name);
-        } else if (word == "box" || word == "torus" || word == "grid") {
-            in >> m.name >> m.material;
-            std::vector<float> a = floats(in, word == "box" ? 3 : word == "torus" ? 4 : 3);
-            if (word == "box") make_Box(m, a[0], a[1], a[2]);
-            if (word == "torus") make_Torus(m, a[0], a[1], (int)a[2], (int)a[3]);
-            if (word == "grid") make_Grid(m, a[0], (int)a[1], a[2]);
-            s.meshes.push_back(m);
-        } else if (word == "node" || word == "pos" || word == "rot") {
-            in >> name;
-            Mesh* target = mesh_Named(s, name);
-            if (!target) {
-                fprintf(stderr, "3dswrite: %s:%d: no mesh '%s'\n", path, number, name.c_str());
-                return false;
-            }
-            if (word == "node") in >> target->id >> target->parent;
-            if (word == "pos") target->pos.push_back(floats(in, 4));
-            if (word == "rot") target->rot.push_back(floats(in, 5));
-        } else if (word == "camera") {
-            in >> s.camera;
-        } else if (word == "eye" || word == "look") {
-            (word == "eye" ? s.eye : s.look).push_back(floats(in, 4));
-        } else {
-            fprintf(stderr, "3dswrite: %s:%d: unknown statement '%s'\n", path, number, word.c_str());
-            return false;
-        }
-        if (in.fail()) {
-            fprintf(stderr, "3dswrite: %s:%d: bad statement\n", path, number);
-            return false;
-        }
+        Statement st{path, number, std::istringstream(line.substr(0, line.find('#')))};
+        std::string word, extra;
+        if (!(st.in >> word)) continue;
+        if (!statement(st, word, s, named, total)) return false;
+        if (st.in.fail() || st.in >> extra) return st.fail("bad statement");
     }
     if (s.camera.empty() || s.eye.empty() || s.look.empty()) {
         fprintf(stderr, "3dswrite: %s: the scene needs a camera with eye and look keys\n", path);
@@ -292,35 +410,59 @@ static bool parse(const char* path, Scene& s)
 }
 
 // A mesh that the scene reader would refuse or the intro would never draw.
-static const char* mesh_Fault(const Scene& s, const Mesh& m, const std::vector<int>& placed)
+static const char* mesh_Fault(const Mesh& m, const std::map<std::string, size_t>& materials, bool again)
 {
     static const size_t kTextured = 3;   // the intro binds textures to the first three materials
-    size_t mat = 0;
-    while (mat < s.materials.size() && s.materials[mat] != m.material) mat++;
-    for (const Mesh* other = s.meshes.data(); other != &m; other++)
-        if (other->name == m.name) return "has the name of an earlier mesh";
+    auto mat = materials.find(m.material);
+    if (again) return "has the name of an earlier mesh";
     if (m.rot.empty()) return "has no rotation key (its rest orientation)";
-    if (mat == s.materials.size()) return "names a material the scene does not define";
-    if (mat >= kTextured) return "names a material after the first three, which alone get textures";
-    if (m.vertices.size() > 0xFFFF || m.faces.size() / 3 > 0xFFFF) return "has more than 65535 vertices or faces";
-    if (!placed[&m - s.meshes.data()]) return "hangs under no top-level mesh (its parent is no mesh's node)";
+    if (mat == materials.end()) return "names a material the scene does not define";
+    if (mat->second >= kTextured) return "names a material after the first three, which alone get textures";
     return nullptr;
 }
 
-// Which meshes the keyframer hierarchy reaches from the top level.
-static std::vector<int> placed_Meshes(const Scene& s)
+// How deep the keyframer hierarchy places each mesh under the top level
+// (1 at the top), 0 for a mesh it never reaches; walked breadth first.
+static std::vector<int> mesh_Depths(const Scene& s)
 {
-    std::vector<int> placed(s.meshes.size(), 0);
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (size_t i = 0; i < s.meshes.size(); i++) {
-            const Mesh& m = s.meshes[i];
-            bool under = m.parent == 0xFFFF;
-            for (size_t j = 0; j < s.meshes.size() && !under; j++) under = placed[j] && s.meshes[j].id == m.parent;
-            if (under && !placed[i]) placed[i] = grew = true;
+    std::map<int, std::vector<size_t>> children;
+    std::vector<size_t> queue;
+    std::vector<int> depth(s.meshes.size(), 0);
+    for (size_t i = 0; i < s.meshes.size(); i++) {
+        if (s.meshes[i].parent == kNoParent) depth[i] = 1, queue.push_back(i);
+        else children[s.meshes[i].parent].push_back(i);
+    }
+    for (size_t at = 0; at < queue.size(); at++) {
+        auto under = children.find(s.meshes[queue[at]].id);
+        if (under == children.end()) continue;
+        for (size_t c : under->second)
+            if (!depth[c]) depth[c] = depth[queue[at]] + 1, queue.push_back(c);
+    }
+    return depth;
+}
+
+// The meshes' places in the hierarchy: each mesh hangs under one mesh that
+// the top level reaches, at most kMaxDepth levels down. The reader hangs a
+// mesh under the first it builds of the meshes that share its parent's id,
+// so such a parent is refused as ambiguous.
+static bool check_Hierarchy(const char* path, const Scene& s)
+{
+    std::map<int, int> ids;   // node id -> meshes that have it
+    for (const Mesh& m : s.meshes) ids[m.id]++;
+    std::vector<int> depth = mesh_Depths(s);
+    for (size_t i = 0; i < s.meshes.size(); i++) {
+        const Mesh& m = s.meshes[i];
+        std::string fault;
+        if (m.parent != kNoParent && ids[m.parent] > 1)
+            fault = "hangs under node " + std::to_string(m.parent) + ", which several meshes share";
+        else if (!depth[i]) fault = "hangs under no top-level mesh (its parent is no mesh's node)";
+        else if (depth[i] > kMaxDepth) fault = "hangs deeper than the 64 levels the reader builds";
+        if (!fault.empty()) {
+            fprintf(stderr, "3dswrite: %s: mesh '%s' %s\n", path, m.name.c_str(), fault.c_str());
+            return false;
         }
     }
-    return placed;
+    return true;
 }
 
 static bool check(const char* path, const Scene& s)
@@ -329,14 +471,16 @@ static bool check(const char* path, const Scene& s)
         fprintf(stderr, "3dswrite: %s: the scene has no mesh\n", path);
         return false;
     }
-    std::vector<int> placed = placed_Meshes(s);
+    std::map<std::string, size_t> materials;   // the reader takes the first of a name
+    for (size_t i = 0; i < s.materials.size(); i++) materials.emplace(s.materials[i], i);
+    std::set<std::string> names;
     for (const Mesh& m : s.meshes) {
-        if (const char* fault = mesh_Fault(s, m, placed)) {
+        if (const char* fault = mesh_Fault(m, materials, !names.insert(m.name).second)) {
             fprintf(stderr, "3dswrite: %s: mesh '%s' %s\n", path, m.name.c_str(), fault);
             return false;
         }
     }
-    return true;
+    return check_Hierarchy(path, s);
 }
 
 int main(int argc, char** argv)
@@ -347,6 +491,8 @@ int main(int argc, char** argv)
     }
     Scene s;
     if (!parse(argv[1], s) || !check(argv[1], s)) return 1;
+    tool_CheckFiles({argv[1]}, {argv[2]});
+    for (Mesh& m : s.meshes) build_Shape(m);
     std::string bytes = scene_Bytes(s);
     FILE* f = fopen(argv[2], "wb");
     if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0) {

@@ -5,7 +5,8 @@
 //
 // OUT is the animation file; each sprite picture goes beside it as NAME.png
 // (8-bit grey, one channel: the bytes are the palette indices the engine
-// draws, 0 transparent).
+// draws, 0 transparent). An OUT that is one of those pictures, or the
+// description, is refused before anything is written.
 //
 // Description lines ('#' comments):
 //   keys N                       keys of every track (1..65535), before any track
@@ -31,6 +32,7 @@
 
 #include "common.h"
 #include "describe.h"
+#include "files.h"
 #include "png.h"
 
 struct Picture {
@@ -173,8 +175,11 @@ int main(int argc, char** argv)
     if (!keys) tool_Fail("%s: no keys line", argv[1]);
     if (!tracks.empty() && tracks.back().hide.size() != (size_t)keys)
         tool_Fail("%s: the last track has not all its keys", argv[1]);
-    tool_WriteFile(argv[2], encode(keys, tracks));
     std::string folder = folder_Of(argv[2]);
+    std::vector<std::string> outputs = {argv[2]};
+    for (const auto& sprite : sprites) outputs.push_back(folder + sprite.first + ".png");
+    tool_CheckFiles({argv[1]}, outputs);
+    tool_WriteFile(argv[2], encode(keys, tracks));
     for (const auto& [name, p] : sprites) tool_WritePng(folder + name + ".png", p.w, p.h, 0, p.pixels.data());
     return 0;
 }

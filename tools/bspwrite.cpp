@@ -19,6 +19,8 @@
 // Faces become triangles, a BSP tree is built whose every node holds the
 // polygons of its splitting plane, and each triangle gets a grey lightmap
 // (palette PNG, grey ramp) from the lights with falloff and box shadows.
+// Nothing is written until every file is made and no output turns out to
+// be another output (a world member named like a lightmap) or the description.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -31,6 +33,7 @@
 
 #include "common.h"
 #include "describe.h"
+#include "files.h"
 #include "png.h"
 
 struct Vec {
@@ -368,6 +371,9 @@ struct Written {
     std::map<std::tuple<float, float, float>, int> index;
     std::vector<Vec> vertices;
     int polygons = 0;
+    // The lightmaps, path and PNG bytes, written once all are made and their
+    // paths checked.
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> maps;
 };
 
 static int vertex_Index(Written& w, const Vec& p)
@@ -435,7 +441,7 @@ static void polygon_Record(Written& w, const Tri& t, int L, int slot, const std:
     for (int i = 0; i < 256; i++) grey[i * 3] = grey[i * 3 + 1] = grey[i * 3 + 2] = (uint8_t)i;
     char name[32];
     snprintf(name, sizeof name, "map%04d.png", slot * 1000 + L);
-    tool_WritePng(outdir + "/" + name, width, height, 3, pixels.data(), grey);
+    w.maps.push_back({outdir + "/" + name, tool_EncodePng(width, height, 3, pixels.data(), grey)});
 
     tool_Put32(rec, (uint32_t)L);
     tool_Put32(rec, (uint32_t)width);
@@ -488,6 +494,10 @@ int main(int argc, char** argv)
     for (const Vec& p : w.vertices)
         for (double v : {p.x, p.y, p.z}) tool_PutFloat(out, (float)v);
     out.insert(out.end(), tree.begin(), tree.end());
+    std::vector<std::string> outputs = {outdir + "/" + member};
+    for (const auto& map : w.maps) outputs.push_back(map.first);
+    tool_CheckFiles({argv[1]}, outputs);
+    for (const auto& [path, png] : w.maps) tool_WriteFile(path, png);
     tool_WriteFile(outdir + "/" + member, out);
     printf("bspwrite: %s: %d polygons, %zu vertices, lightmaps map%04d.png .. map%04d.png\n", member.c_str(),
            w.polygons, w.vertices.size(), slot * 1000, slot * 1000 + w.polygons - 1);

@@ -17,6 +17,7 @@
 
 #include "common.h"
 #include "describe.h"
+#include "files.h"
 
 struct Key {
     double t, p[3];
@@ -130,6 +131,7 @@ int main(int argc, char** argv)
         if ((d[0] * d[0] + d[2] * d[2]) / (len * len) < 0.01) tool_Fail("frame %g: the view is nearly vertical", t);
     }
 
+    tool_CheckFiles({argv[1]}, {argv[2]});
     std::vector<uint8_t> out;
     tool_Put16(out, first);
     tool_Put16(out, last);

@@ -36,6 +36,7 @@
 #include <sstream>
 
 #include "common.h"
+#include "files.h"
 #include "xm.h"
 
 static const int ROWS = 64;
@@ -410,6 +411,7 @@ int main(int argc, char** argv)
     }
     s.line = 0;
     if (s.song.orders.empty()) fail(s, "the score has no order list");
+    tool_CheckFiles({argv[1]}, {argv[2]});
     tool_WriteXm(argv[2], s.song);
     return 0;
 }

@@ -9,7 +9,9 @@
 // ordinary members follows in that order, then the MPEG videos (files that
 // start with a sequence header), so nothing but another complete video ever
 // follows a video. A video must end with a sequence end code. The same
-// input always gives the same bytes.
+// input always gives the same bytes. The pack must be none of the files it
+// packs, and it may not lie in the folder it packs (a second run would pack
+// the first one's pack).
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "common.h"
+#include "files.h"
 
 namespace fs = std::filesystem;
 
@@ -105,11 +108,23 @@ static std::vector<uint8_t> build_Pack(std::vector<Member>& members)
     return out;
 }
 
+// A pack in the folder it packs.
+static void check_Folder(int argc, char** argv)
+{
+    if (argc != 3 || !fs::is_directory(argv[2])) return;
+    std::string folder = tool_ResolvePath(argv[2]);
+    if (fs::path(tool_ResolvePath(argv[1])).parent_path() == folder)
+        tool_Fail("the pack '%s' would lie in the folder '%s' that it packs", argv[1], argv[2]);
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 3) tool_Fail("usage: datpack OUT.dat DIR | datpack OUT.dat FILE...");
+    std::vector<std::string> inputs = input_Files(argc, argv);
+    check_Folder(argc, argv);
+    tool_CheckFiles(inputs, {argv[1]});
     std::vector<Member> members;
-    for (const std::string& path : input_Files(argc, argv)) members.push_back(read_Member(path));
+    for (const std::string& path : inputs) members.push_back(read_Member(path));
     tool_WriteFile(argv[1], build_Pack(members));
     return 0;
 }

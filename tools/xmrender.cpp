@@ -9,6 +9,7 @@
 #include <xmp.h>
 
 #include "common.h"
+#include "files.h"
 
 static const int kRate = 44100;
 
@@ -31,6 +32,7 @@ static void put_WavHeader(std::vector<uint8_t>& wav, uint32_t data_bytes)
 int main(int argc, char** argv)
 {
     if (argc != 3) tool_Fail("usage: xmrender IN.xm OUT.wav");
+    tool_CheckFiles({argv[1]}, {argv[2]});
     xmp_context ctx = xmp_create_context();
     if (xmp_load_module(ctx, argv[1]) != 0) tool_Fail("xmrender: cannot load '%s'", argv[1]);
     if (xmp_start_player(ctx, kRate, 0) != 0) tool_Fail("xmrender: cannot start the player");

@@ -3,14 +3,16 @@
 //
 //   plgrun09 SCENE LABEL [N]
 //
-// The newest declaration is the scene's master, and time runs at speed 1.0,
-// as while the driver compiles (an oscilator without time= reads the clock,
-// which runs from the program's start). The label's plug-in is asked
+// The newest declaration is the scene's master, and time runs at speed 1.0
+// on the driver's clock (wall time in milliseconds, the unit the engine's
+// clock factor expects), as while the driver compiles: an oscilator without
+// time= reads seconds since the program's start. The label's plug-in is asked
 // N times (default 1) for its value, one "%g" per line after the compile
 // trace; then the scene is deleted with all its plug-ins.
 #include <cstdio>
 #include <cstdlib>
 
+#include "crtdll.h"
 #include "morvek.h"
 
 int main(int argc, char** argv)
@@ -20,6 +22,7 @@ int main(int argc, char** argv)
         return 2;
     }
     int n = argc > 3 ? atoi(argv[3]) : 1;
+    plg_Clock = crtdll::clock;
     plg_Freq = 1.0;
     Script* s = Load_Script(argv[1], nullptr);
     if (!s) Script::Error("plg_Get(): label '%s' doesn't exists", argv[2]);

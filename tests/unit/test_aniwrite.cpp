@@ -53,3 +53,36 @@ TEST(AniWrite, RefusesDescriptionsThatMakeNoValidFile)
     };
     for (const char* d : bad) EXPECT_NE(write_Ani(d).code, 0) << d;
 }
+
+// The animation may be neither one of the sprite pictures written beside it
+// nor the description, however the path is spelt; two pictures may not be
+// one file either. Such a run is refused and writes nothing.
+TEST(AniWrite, RefusesAnOutputThatIsAnotherOfItsFiles)
+{
+    const std::string desc = "keys 1\nsprite ball disc 2 9\nsprite box box 2 2 5\ntrack ball\nkey 0 0 0 0\n";
+    struct Case {
+        const char* what;
+        std::string setup, out, message;
+    } cases[] = {
+        {"the sprite's picture", "", "dir/ball.png", "outputs 'dir/ball.png' and 'dir/ball.png' are one file"},
+        {"the picture spelt with a dot", "", "dir/./ball.png", "outputs 'dir/./ball.png' and 'dir/./ball.png'"},
+        {"a link to the picture", "ln -s ball.png dir/alias.ani; ", "dir/alias.ani",
+         "outputs 'dir/alias.ani' and 'dir/ball.png' are one file"},
+        {"two pictures through a link", "ln -s box.png dir/ball.png; ", "dir/x.ani",
+         "outputs 'dir/ball.png' and 'dir/box.png' are one file"},
+        {"the description", "", "d.txt", "output 'd.txt' is the input 'd.txt'"},
+    };
+    for (const Case& c : cases) {
+        std::string script = "mkdir dir; " + c.setup + "\"$0\" d.txt " + c.out +
+                             "; c=$?; for f in dir/* *.png *.ani; do [ -f \"$f\" ] && echo \"$f\"; done; "
+                             "cmp -s d.txt d.orig || echo changed; exit $c";
+        RunResult r = run_In_Dir({"/bin/sh", "-c", script, MORVEK_ANIWRITE}, {{"d.txt", desc}, {"d.orig", desc}});
+        EXPECT_EQ(r.code, 1) << c.what;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.what;
+    }
+    RunResult r = run_In_Dir({"/bin/sh", "-c", "mkdir dir; \"$0\" d.txt dir/./b.ani && ls dir", MORVEK_ANIWRITE},
+                             {{"d.txt", desc}});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "b.ani\nball.png\nbox.png\n");
+}

@@ -3,7 +3,15 @@
 // parameter functions, the trace and the error exits.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "calculator.h"
 #include "fork.h"
@@ -162,18 +170,50 @@ TEST(Plgrun09, TraceAndValues)
                      "14\n14\n");
 }
 
-// plgrun09 runs time at speed 1.0, as the driver does while it compiles: an
-// oscilator without time= (fce=4: t) reads the clock, which runs from the
-// program's start and only grows.
-TEST(Plgrun09, TimeRunsAtSpeedOne)
+// plgrun09 runs time at speed 1.0 on the driver's clock, as the driver does
+// while it compiles: an oscilator without time= (fce=4: t) reads the wall
+// seconds since the program started. The scene reaches it through a pipe a
+// measured pause after it started, so the value lies between that pause and
+// the whole run (a clock in the wrong unit misses by a factor of a thousand).
+TEST(Plgrun09, TimeIsWallSecondsSinceTheStart)
 {
-    RunResult r = run09({{"scene.plg", "t:oscilator(fce=4);\n"}}, "t", "2");
-    ASSERT_EQ(r.code, 0) << r.out;
-    std::istringstream values(r.out.substr(r.out.find("\n", r.out.find("oscilator")) + 1));
-    double first = 0, second = 0;
-    ASSERT_TRUE(values >> first >> second) << r.out;
-    EXPECT_GT(first, 0);
-    EXPECT_GE(second, first);
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    char tmpl[] = "/tmp/morvek-test-XXXXXX";
+    std::string dir = mkdtemp(tmpl), scene = dir + "/scene.plg";
+    ASSERT_EQ(mkfifo(scene.c_str(), 0600), 0);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    Clock::time_point forked = Clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0 || dup2(out[1], 1) < 0) _exit(126);
+        execl(MORVEK_PLGRUN09, MORVEK_PLGRUN09, "scene.plg", "t", (char*)nullptr);
+        _exit(127);
+    }
+    close(out[1]);
+    int fd, status = 0;   // the scene opens for writing once plgrun09 runs and opens it
+    while ((fd = open(scene.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && waitpid(pid, &status, WNOHANG) == 0) usleep(1000);
+    Clock::time_point opened = Clock::now();
+    ASSERT_GE(fd, 0) << "plgrun09 ended before it read its scene";
+    fcntl(fd, F_SETFL, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string text = "t:oscilator(fce=4);\n";
+    EXPECT_EQ(write(fd, text.data(), text.size()), (ssize_t)text.size());
+    Clock::time_point sent = Clock::now();
+    close(fd);   // the scene ends here, and only then is the value read
+    std::string printed;
+    char buf[256];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) printed.append(buf, (size_t)n);
+    close(out[0]);
+    waitpid(pid, &status, 0);
+    Clock::time_point ended = Clock::now();
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << printed;
+    double t = std::stod(printed.substr(printed.rfind('\n', printed.size() - 2) + 1));
+    const double tick = 0.002;   // the clock counts whole milliseconds
+    EXPECT_GE(t, seconds(sent - opened) - tick) << printed;
+    EXPECT_LE(t, seconds(ended - forked) + tick) << printed;
 }
 
 // Errors: what the program prints and its exit code.
