@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <ctime>
 
+#include "chain.h"
 #include "plugin.h"
 
 class Script {
@@ -19,6 +20,9 @@ public:
     char* label;
     char* params;      // " key=value key=value ..."
     int mode;          // 1 ":" a new plug-in per lookup, 2 "=" one shared, 0 neither
+    Script* same;      // older declaration of the same label
+    size_t order;      // place in the chain, 0 for the oldest
+    LabelIndex<Script>* labels;   // the chain's index, owned by its oldest node
 
     Script(char* line, Script* prev);   // splits `line` in place
     ~Script();                          // deletes plug-ins, owned objects and older nodes

@@ -4,6 +4,7 @@
 // version 0.9 keeps only some of them.
 #include "plugin.h"
 
+#include "chain.h"
 #include "fatal.h"
 #include "morvek.h"
 
@@ -14,18 +15,12 @@ PlugIn::PlugIn(Script* s, PlugIn* next) : script(s), next(next)
 
 PlugIn::PlugIn(PlugIn* next) : script(nullptr), next(next) {}
 
-// The older members of the chain are deleted here one by one, each with its
-// `next` cleared first, so a chain of any length (a switch with many absent
-// entries, a fresh declaration looked up often) needs no deeper stack.
+// The older members of the chain go one by one, newest first, so a chain
+// of any length (a switch with many absent entries, a fresh declaration
+// looked up often) needs no deeper stack.
 PlugIn::~PlugIn()
 {
-    PlugIn* older = next;
-    while (older) {
-        PlugIn* p = older;
-        older = p->next;
-        p->next = nullptr;
-        delete p;
-    }
+    delete_Older(next, &PlugIn::next);
 }
 
 Gfx* Value::Plug(int, int)

@@ -121,7 +121,8 @@ static char* copy_String(const char* s)
 }
 
 Script::Script(char* line, Script* prev)
-    : prev(prev), master(nullptr), plugin(nullptr), owned(nullptr), mode(0)
+    : prev(prev), master(nullptr), plugin(nullptr), owned(nullptr), mode(0), same(nullptr),
+      order(prev ? prev->order + 1 : 0), labels(nullptr)
 {
     for (char* c = line; *c; c++) {
         if (mode == 0 && *c == ':') { mode = 1; *c = ' '; }
@@ -137,10 +138,11 @@ Script::Script(char* line, Script* prev)
     label = copy_String(words[0]);
     type = copy_String(words[1]);
     params = copy_String(text);
+    labels = LabelIndex<Script>::enter(this);
 }
 
-// The older declarations are deleted here one by one, each with its `prev`
-// cleared first, so a section of any length needs no deeper stack.
+// The older declarations are deleted one by one, newest first, so a section
+// of any length needs no deeper stack; the oldest goes last with the index.
 Script::~Script()
 {
     delete plugin;
@@ -148,13 +150,8 @@ Script::~Script()
     free(label);
     free(params);
     free(type);
-    Script* older = prev;
-    while (older) {
-        Script* s = older;
-        older = s->prev;
-        s->prev = nullptr;
-        delete s;
-    }
+    delete_Older(prev, &Script::prev);
+    if (order == 0) delete labels;
 }
 
 void Script::set_Master(Script* m)
@@ -162,10 +159,10 @@ void Script::set_Master(Script* m)
     for (Script* s = this; s; s = s->prev) s->master = m;
 }
 
+// The newest declaration of the label that is not newer than this one.
 PlugIn* Script::plg_Get(const char* name)
 {
-    Script* s = this;
-    while (s && strcmp(s->label, name) != 0) s = s->prev;
+    Script* s = LabelIndex<Script>::find(this, name);
     if (!s) Error("plg_Get(): label '%s' doesn't exists", name);
     if (s->mode == 2 && s->plugin) return s->plugin;
     // A cycle of ':' declarations would build plug-ins without end.

@@ -1,6 +1,7 @@
 // The fatal exits of the version 0.9 engine. A plug-in's error stops the
 // music and closes the display (through the driver's plg_Shutdown), then
 // prints its message; unlike version 0.7 it hands on no declaration context.
+// A missing file ends the same way, with exit code 0.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,17 @@ void plg_Fatal(const char* format, ...)
     printf("-> Error: %s !\n", message);
     fflush(stdout);
     plg_Exit(1);
+}
+
+void plg_Quit(const char* format, ...)
+{
+    shut_Down();
+    va_list ap;
+    va_start(ap, format);
+    vprintf(format, ap);
+    va_end(ap);
+    fflush(stdout);
+    plg_Exit(0);
 }
 
 void* plg_Alloc(unsigned long size)

@@ -69,11 +69,7 @@ int plg_ReadKeys(FILE* f)
     while (read_Line(f, line)) {
         long code;
         if (line[0] == '#' || !parse_Binding(line, &code, file)) continue;
-        if (code < 0 || code > 255) {
-            printf(" Error: unknown scan code for script '%s' !\n", file);
-            fflush(stdout);
-            plg_Exit(0);
-        }
+        if (code < 0 || code > 255) plg_Quit(" Error: unknown scan code for script '%s' !\n", file);
         plg_BindScene((int)code, file);
         last = (int)code;
     }
@@ -83,11 +79,7 @@ int plg_ReadKeys(FILE* f)
 int plg_LoadKeys(const char* name)
 {
     FILE* f = fopen(name, "r");
-    if (!f) {
-        printf(" Error: file '%s' not found !\n", name);
-        fflush(stdout);
-        plg_Exit(0);
-    }
+    if (!f) plg_Quit(" Error: file '%s' not found !\n", name);
     printf(" <%s>\n", name);
     int last = plg_ReadKeys(f);
     fclose(f);

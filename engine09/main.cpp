@@ -30,10 +30,7 @@ static void shut_Down()
 
 [[noreturn]] static void missing(const char* name)
 {
-    shut_Down();
-    printf(" Error: file '%s' not found !\n", name);
-    fflush(stdout);
-    plg_Exit(0);
+    plg_Quit(" Error: file '%s' not found !\n", name);
 }
 
 static Gfx* load_Picture(const char* name)
@@ -47,12 +44,8 @@ static Gfx* load_Picture(const char* name)
 static Gfx* load_Texture(const char* name)
 {
     Gfx* g = load_Picture(name);
-    if (g->w != kTexture || g->h != kTexture) {
-        shut_Down();
-        printf(" Error: picture '%s' is not %d x %d !\n", name, kTexture, kTexture);
-        fflush(stdout);
-        plg_Exit(0);
-    }
+    if (g->w != kTexture || g->h != kTexture)
+        plg_Quit(" Error: picture '%s' is not %d x %d !\n", name, kTexture, kTexture);
     return g;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "chain.h"
 #include "plugin.h"
 
 class Script {
@@ -21,6 +22,9 @@ public:
     char* label;
     char* params;      // " key=value key=value ..."
     Script* master;    // newest declaration of the scene: where labels are looked up
+    Script* same;      // older declaration of the same label
+    size_t order;      // place in the chain, 0 for the oldest
+    LabelIndex<Script>* labels;   // the chain's index, owned by its oldest node
 
     Script(char* statement, Script* prev);   // splits `statement` in place
     ~Script();                               // deletes plug-ins, owned objects and older nodes
@@ -76,6 +80,10 @@ extern void (*plg_Shutdown)();
 // leave through it instead (the engine exits when it returns).
 extern void (*plg_OnExit)(int code);
 [[noreturn]] void plg_Exit(int code);
+// The engine's stops with exit code 0 (a file that is missing, a key code
+// out of range): as the fatal exits, the driver's shut-down first, then the
+// printf-style line exactly as given.
+[[noreturn]] void plg_Quit(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // 1 when nested work (declarations built while others are built, requests
 // answered while others are answered) has used the engine's share of the

@@ -21,6 +21,7 @@ struct Including {
     const Including* outer;
     int depth;
     Budget* budget;
+    FILE* file;   // open while its statements are read
 };
 
 // Far deeper than any show nests its includes, and far below the number of
@@ -41,6 +42,25 @@ static int built = 0;
 
 static Script* load_File(const char* name, Script* prev, const Including* outer, Budget* budget);
 
+// Closes the files being compiled, innermost first: the compile is ending.
+static void close_Files(const Including* open)
+{
+    for (; open; open = open->outer) fclose(open->file);
+}
+
+// A script error of the loader, which leaves no file open.
+[[noreturn]] __attribute__((format(printf, 2, 3))) static void load_Error(const Including* open,
+                                                                           const char* format, ...)
+{
+    char message[256];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(message, sizeof message, format, ap);
+    va_end(ap);
+    close_Files(open);
+    Script::Error("%s", message);
+}
+
 // The file name of an include statement "<name>": up to ">" or the line end.
 static void include_Name(const char* statement, char* name, size_t size)
 {
@@ -59,7 +79,7 @@ static Script* read_Statements(FILE* f, Script* cur, const Including* here)
     bool line_start = true, comment = false, ends = false;
     while (fgets(piece, sizeof piece, f)) {
         if (++here->budget->lines > kMaxLines)
-            Script::Error("Load_Script(): the scene reads more than %d lines at '%s'", kMaxLines, here->name);
+            load_Error(here, "Load_Script(): the scene reads more than %d lines at '%s'", kMaxLines, here->name);
         size_t n = strlen(piece);
         bool line_end = n > 0 && piece[n - 1] == '\n';
         if (line_end && n > 1 && piece[n - 2] == '\r') {   // CR LF reads as one line end
@@ -94,19 +114,18 @@ static Script* read_Statements(FILE* f, Script* cur, const Including* here)
 static Script* load_File(const char* name, Script* prev, const Including* outer, Budget* budget)
 {
     for (const Including* i = outer; i; i = i->outer)
-        if (strcmp(i->name, name) == 0) Script::Error("Load_Script(): file '%s' includes itself", name);
+        if (strcmp(i->name, name) == 0) load_Error(outer, "Load_Script(): file '%s' includes itself", name);
     int depth = outer ? outer->depth + 1 : 0;
-    if (depth > kMaxIncludeDepth) Script::Error("Load_Script(): includes nest too deep at '%s'", name);
+    if (depth > kMaxIncludeDepth) load_Error(outer, "Load_Script(): includes nest too deep at '%s'", name);
     if (++budget->files > kMaxFiles)
-        Script::Error("Load_Script(): includes open more than %d files at '%s'", kMaxFiles, name);
+        load_Error(outer, "Load_Script(): includes open more than %d files at '%s'", kMaxFiles, name);
     FILE* f = plg_OpenScript(name);
     if (!f) {
-        printf(" Error: file '%s' not found !\n", name);
-        fflush(stdout);
-        plg_Exit(0);
+        close_Files(outer);
+        plg_Quit(" Error: file '%s' not found !\n", name);
     }
     printf(" <%s>\n", name);
-    Including here = {name, outer, depth, budget};
+    Including here = {name, outer, depth, budget, f};
     Script* cur = read_Statements(f, prev, &here);
     fclose(f);
     return cur;
@@ -139,7 +158,8 @@ static void next_Word(const char** at, char* word)
 }
 
 Script::Script(char* statement, Script* prev)
-    : prev(prev), plugin(nullptr), owned(nullptr), mode(0), master(nullptr)
+    : prev(prev), plugin(nullptr), owned(nullptr), mode(0), master(nullptr), same(nullptr),
+      order(prev ? prev->order + 1 : 0), labels(nullptr)
 {
     // Only the first "(" and the last ")" delimit the parameter list, so
     // expressions in it keep their own parentheses. A CR stays: it still
@@ -164,10 +184,11 @@ Script::Script(char* statement, Script* prev)
     label = copy_String(words[0]);
     type = copy_String(words[1]);
     params = copy_String(text);
+    labels = LabelIndex<Script>::enter(this);
 }
 
-// The older declarations are deleted here one by one, each with its `prev`
-// cleared first, so a scene of any length needs no deeper stack.
+// The older declarations are deleted one by one, newest first, so a scene of
+// any length needs no deeper stack; the oldest goes last with the index.
 Script::~Script()
 {
     delete plugin;
@@ -175,13 +196,8 @@ Script::~Script()
     delete[] label;
     delete[] params;
     delete[] type;
-    Script* older = prev;
-    while (older) {
-        Script* s = older;
-        older = s->prev;
-        s->prev = nullptr;
-        delete s;
-    }
+    delete_Older(prev, &Script::prev);
+    if (order == 0) delete labels;
 }
 
 void Script::set_Master(Script* m)
@@ -189,10 +205,10 @@ void Script::set_Master(Script* m)
     for (Script* s = this; s; s = s->prev) s->master = m;
 }
 
+// The newest declaration of the label that is not newer than this one.
 PlugIn* Script::plg_Get(const char* name)
 {
-    Script* s = this;
-    while (s && strcmp(s->label, name) != 0) s = s->prev;
+    Script* s = LabelIndex<Script>::find(this, name);
     if (!s) Error("plg_Get(): label '%s' doesn't exists", name);
     if (s->mode == 2 && s->plugin) return s->plugin;
     // A cycle of ":" declarations, or expressions that lead back into the

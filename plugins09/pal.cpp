@@ -25,13 +25,7 @@ int pal_Read(FILE* f, GfxPal* pal)
 GfxPal* pal_Load(const char* name)
 {
     FILE* f = dat_OpenFile(name);
-    if (!f) {
-        // As every fatal exit: the music stops and the display closes first.
-        if (plg_Shutdown) plg_Shutdown();
-        printf(" Error: file '%s' not found !\n", name);
-        fflush(stdout);
-        plg_Exit(0);
-    }
+    if (!f) plg_Quit(" Error: file '%s' not found !\n", name);
     GfxPal* pal = (GfxPal*)plg_Alloc(sizeof(GfxPal));
     pal_Read(f, pal);
     fclose(f);

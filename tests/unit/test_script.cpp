@@ -128,6 +128,68 @@ TEST_F(ScriptTest, NewestLabelWinsAndForwardReferencesWork)
     delete t;
 }
 
+// A lookup walks from the node it is asked on to older ones: asked on an
+// older node it finds the newest declaration of the label that is not
+// newer than that node, and none declared after it.
+TEST_F(ScriptTest, LookupFromAnOlderNodeSeesOnlyOlderDeclarations)
+{
+    Script* s = compile("x.plg\na:constant(k=1);\nb:constant(k=2);\na:constant(k=3);\nc:constant(k=4);\n}\n", "x.plg");
+    Script* a3 = s->prev;
+    Script* b = a3->prev;
+    Script* a1 = b->prev;
+    ASSERT_STREQ(a1->label, "a");
+    struct Case {
+        Script* from;
+        const char* label;
+        float value;
+    } cases[] = {
+        {s, "a", 3}, {s, "b", 2}, {s, "c", 4}, {a3, "a", 3}, {a3, "b", 2}, {b, "a", 1}, {b, "b", 2}, {a1, "a", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from->label) + " asked for " + c.label);
+        EXPECT_FLOAT_EQ(plg_Value(c.from->plg_Get(c.label)), c.value);
+    }
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            b->plg_Get("c");
+        },
+        ::testing::ExitedWithCode(1), "^-> Error: plg_Get\\(\\): label 'c' doesn't exists !\n$");
+}
+
+// Processor time of this thread, in milliseconds.
+static long thread_Ms()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1000L + t.tv_nsec / 1000000;
+}
+
+// Labels are found at a cost that does not grow with the section: twice
+// the declarations take about twice as long (walking the chain for each
+// took four times as long).
+TEST_F(ScriptTest, LookupsCostInProportionToTheSection)
+{
+    // Compiles a section of n shared constants and asks for each from the
+    // newest node, the oldest first: the processor time it took.
+    auto lookup_Ms = [this](int n) {
+        std::string text = "x.plg\n";
+        for (int i = 0; i < n; i++) text += "a" + std::to_string(i) + "=constant(k=" + std::to_string(i) + ");\n";
+        long start = thread_Ms();
+        Script* s = compile(text + "}\n", "x.plg");
+        double sum = 0;
+        for (int i = 0; i < n; i++) sum += plg_Value(s->plg_Get(("a" + std::to_string(i)).c_str()));
+        long ms = thread_Ms() - start;
+        EXPECT_EQ(sum, (double)n * (n - 1) / 2);
+        delete chain;
+        chain = nullptr;
+        return ms;
+    };
+    long ms = lookup_Ms(20000);
+    long twiceMs = lookup_Ms(40000);
+    EXPECT_LT(twiceMs, 3 * ms + 30) << ms << " ms for 20000, " << twiceMs << " for 40000";
+}
+
 TEST_F(ScriptTest, IncludedSectionsMakeNodesOfTheirOwnEachTime)
 {
     Script* s = compile("c.plg\nk:constant(k=4);\n}\nx.plg\n<c.plg>\n<c.plg>\n}\n", "x.plg");

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "keymap.h"
+#include "scene_fixture.h"
 #include "subprocess.h"
 
 static RunResult load_Keys(const std::string& keymap)
@@ -99,4 +101,30 @@ TEST(KeyMap, ANulByteEndsTheTextOfItsLineOnly)
     RunResult r = load_Keys(std::string("1:s1.plg\0junk\n2:s2.plg\n3:s3.plg\n", 32));
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out.substr(r.out.find("last ")), "last 3\n1 1\n2 2\n3 30\n");
+}
+
+using KeyMapDir = SceneDir;
+
+// The key map's exits are those of a missing file: the driver's shut-down
+// (music and display) comes before the message.
+TEST_F(KeyMapDir, ExitsShutDownBeforeTheirMessage)
+{
+    struct Case {
+        const char* keymap;   // null: no key map file
+        const char* out;
+    } cases[] = {
+        {nullptr, "shut down\n Error: file 'keys.txt' not found !\n"},
+        {"256:s1.plg\n", " <keys.txt>\nshut down\n Error: unknown scan code for script 's1.plg' !\n"},
+        {"'1':missing.plg\n", " <keys.txt>\nshut down\n Error: file 'missing.plg' not found !\n"},
+    };
+    plg_Shutdown = [] { printf("shut down\n"); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        std::filesystem::remove(dir / "keys.txt");
+        if (c.keymap) write("keys.txt", c.keymap);
+        ExitCapture e = capture_Exit([] { plg_LoadKeys("keys.txt"); });
+        EXPECT_EQ(e.out, c.out);
+        EXPECT_EQ(e.code, 0);
+    }
+    plg_Shutdown = nullptr;
 }

@@ -88,6 +88,69 @@ TEST_F(ScriptTest, LookupsShareOrBuild)
     EXPECT_FLOAT_EQ(s->plg_Get("b")->Plug(), 7);   // the newer of two equal labels
 }
 
+// A lookup walks from the declaration it is asked on to older ones: asked
+// on an older declaration it finds the newest of the label that is not
+// newer than that one, and none declared after it.
+TEST_F(ScriptTest, LookupFromAnOlderDeclarationSeesOnlyOlderOnes)
+{
+    Script* s = compile("a:constant(k=1);\nb:constant(k=2);\na:constant(k=3);\nc:constant(k=4);\n");
+    Script* a3 = s->prev;
+    Script* b = a3->prev;
+    Script* a1 = b->prev;
+    ASSERT_STREQ(a1->label, "a");
+    struct Case {
+        Script* from;
+        const char* label;
+        float value;
+    } cases[] = {
+        {s, "a", 3}, {s, "b", 2}, {s, "c", 4}, {a3, "a", 3}, {a3, "b", 2}, {b, "a", 1}, {b, "b", 2}, {a1, "a", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from->label) + " asked for " + c.label);
+        EXPECT_FLOAT_EQ(c.from->plg_Get(c.label)->Plug(), c.value);
+    }
+    for (Script* from : {b, a1}) {
+        ExitCapture e = capture_Exit([&] { from->plg_Get("c"); });
+        EXPECT_EQ(e.code, 1);
+        EXPECT_EQ(e.out, "-> Error: plg_Get(): label 'c' doesn't exists !\n");
+    }
+}
+
+// Processor time of this thread, in milliseconds.
+static long thread_Ms()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1000L + t.tv_nsec / 1000000;
+}
+
+// Labels are found at a cost that does not grow with the scene: twice the
+// declarations take about twice as long (walking the chain for each took
+// four times as long).
+TEST_F(ScriptTest, LookupsCostInProportionToTheScene)
+{
+    // Compiles a scene of n shared constants and asks for each from the
+    // newest declaration, the oldest first: the processor time it took.
+    auto lookup_Ms = [this](int n) {
+        std::string text;
+        for (int i = 0; i < n; i++) text += "a" + std::to_string(i) + "=constant(k=" + std::to_string(i) + ");\n";
+        testing::internal::CaptureStdout();
+        long start = thread_Ms();
+        Script* s = compile(text);
+        double sum = 0;
+        for (int i = 0; i < n; i++) sum += s->plg_Get(("a" + std::to_string(i)).c_str())->Plug();
+        long ms = thread_Ms() - start;
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(sum, (double)n * (n - 1) / 2);
+        delete chain;
+        chain = nullptr;
+        return ms;
+    };
+    long ms = lookup_Ms(20000);
+    long twiceMs = lookup_Ms(40000);
+    EXPECT_LT(twiceMs, 3 * ms + 30) << ms << " ms for 20000, " << twiceMs << " for 40000";
+}
+
 TEST_F(ScriptTest, ParseMakesConstantsCalculatorsOrFindsLabels)
 {
     Script* s = compile("x=constant(k=9);\nd:constant(n=-3,e=[1+2],l=x,m=later);\nlater=constant(k=5);\n");
@@ -321,6 +384,52 @@ TEST_F(ScriptTest, ErrorExits)
     EXPECT_EQ(plugin_error.code, 1);
     EXPECT_EQ(plugin_error.out, "\n\n-> Error: stream request on value plugin !\n");
     EXPECT_EQ(shutdowns, 1);
+    plg_Shutdown = nullptr;
+}
+
+// Descriptors this process holds open.
+static int open_Descriptors()
+{
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) n += entry.exists() ? 1 : 0;
+    return n;
+}
+
+// A file that is missing ends the program as every fatal exit does: the
+// driver's shut-down (music and display) comes before the message. No exit
+// of the loader leaves a file of the scene open, however deep the includes.
+TEST_F(ScriptTest, LoaderExitsShutDownAndCloseTheirFiles)
+{
+    std::string many(1 << 21, '#');
+    for (size_t i = 1; i < many.size(); i += 2) many[i] = '\n';
+    write("many.plg", many);   // 2^20 lines: the second include passes the scene's 2^21
+    write("twice.plg", "<many.plg>\n<many.plg>\n");
+    write("gone.plg", "<b.plg>\n");
+    write("self.plg", "<b2.plg>\n");
+    write("b.plg", "<absent.plg>\n");
+    write("b2.plg", "<b2.plg>\n");
+    struct Case {
+        const char* file;
+        std::string out;
+        int code;
+    } cases[] = {
+        {"absent.plg", "shut down\n Error: file 'absent.plg' not found !\n", 0},
+        {"gone.plg", " <gone.plg>\n <b.plg>\nshut down\n Error: file 'absent.plg' not found !\n", 0},
+        {"self.plg", " <self.plg>\n <b2.plg>\n-> Error: Load_Script(): file 'b2.plg' includes itself !\n", 1},
+        {"twice.plg",
+         " <twice.plg>\n <many.plg>\n <many.plg>\n"
+         "-> Error: Load_Script(): the scene reads more than 2097152 lines at 'many.plg' !\n",
+         1},
+    };
+    plg_Shutdown = [] { printf("shut down\n"); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        int before = open_Descriptors();
+        ExitCapture e = capture_Exit([&] { Load_Script(c.file, nullptr); });
+        EXPECT_EQ(e.out, c.out);
+        EXPECT_EQ(e.code, c.code);
+        EXPECT_EQ(open_Descriptors(), before);
+    }
     plg_Shutdown = nullptr;
 }
 
