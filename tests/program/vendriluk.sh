@@ -15,33 +15,14 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source "$(dirname "$0")/common/xvfb.sh"
+source "$(dirname "$0")/common/vendriluk.sh"
 
-title="Vendriluk"
-show="$work/show"
-cp -r "$build/shows/vendriluk" "$show"
-rm -f "$show"/*.wav "$show"/*.xm
 # A title of grey level 200 in a grey palette (entry i = i / 4 in all three).
 convert -size 640x480 xc:'rgb(200,200,200)' -depth 8 -define png:color-type=0 -define png:bit-depth=8 \
   "$show/01/vendril.png"
 python3 -c "import sys; sys.stdout.buffer.write(bytes(i // 4 for i in range(256) for _ in range(3)))" \
   >"$show/01/vendril.pal"
 
-window_Id() { xdotool search --name "^$title\$" 2>/dev/null | head -1 || true; }
-wait_Window() {
-  for _ in $(seq 600); do [ -n "$(window_Id)" ] && return 0; sleep 0.05; done
-  fail "no window titled '$title': $(cat "$work/out" "$work/err")"
-}
-key() { xdotool windowfocus "$(window_Id)" 2>/dev/null || true; xdotool key "$1"; }
-shot() {   # shot NAME: the window's 640 x 480 contents as NAME.png
-  eval "$(xdotool getwindowgeometry --shell "$(window_Id)")"
-  import -window root -crop "640x480+$X+$Y" +repage "$work/$1.png"
-}
-at() {   # at SECONDS: sleeps until SECONDS after the window appeared
-  local wait
-  wait=$(awk -v t="$1" -v s="$started" -v n="$(date +%s.%N)" 'BEGIN { d = s + t - n; print (d > 0 ? d : 0) }')
-  sleep "$wait"
-}
-colours() { convert "$work/$1.png" -unique-colors -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | sort -u; }
 row() {   # row NAME Y: the distinct colours of row Y
   convert "$work/$1.png" -crop "640x1+0+$2" +repage -unique-colors -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | sort -u
 }
@@ -68,10 +49,6 @@ within() {   # within NAME ALLOWED_FILE: every colour of the shot is allowed
 }
 scene_Palette() {   # the palette file that the screen of a scene folder loads
   sed -n 's/.*screen(.*pal=\([^,)]*\).*/\1/p' "$show/$1/scene$1.plg" | head -1
-}
-sanitizer_Clean() {
-  ! grep -q 'ERROR: AddressSanitizer\|ERROR: LeakSanitizer\|runtime error:' "$1" ||
-    fail "sanitizer report: $(grep -m3 -A5 'ERROR\|runtime error' "$1")"
 }
 
 palette "$show/01/lepo1.pal" 0 >"$work/intro.colours"
@@ -127,10 +104,9 @@ shot space
 within space "$work/scene5.colours"
 code=0
 wait $pid || code=$?
-ended=$(date +%s.%N)
+length=$(since "$started")
 [ $code = 0 ] || fail "exit code $code: $(tail -5 "$work/out") $(cat "$work/err")"
 sanitizer_Clean "$work/err"
-length=$(awk -v a="$started" -v b="$ended" 'BEGIN { printf "%d", b - a }')
 echo "the show took $length s"
 [ "$length" -ge 115 ] && [ "$length" -le 150 ] || fail "the show took $length s, not about 126"
 
@@ -178,7 +154,7 @@ kill -0 $pid 2>/dev/null || fail "Escape ended the intro"
 code=0
 wait $pid || code=$?
 [ $code = 0 ] || fail "exit code $code after Escape"
-length=$(awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { printf "%d", b - a }')
+length=$(since "$started")
 [ "$length" -le 33 ] || fail "Escape ended the show only after $length s"
 sanitizer_Clean "$work/err2"
 tail -1 "$work/out2" | grep -Eq '^ [0-9.]+ secs -> [0-9.]+ fps$' || fail "no report after Escape: $(tail -2 "$work/out2")"
