@@ -7,8 +7,11 @@
 # first scene shows in that palette until its first fade, '5' changes to
 # scene '5' (folder 08), which then shows in its own palette as loaded at
 # shade -4, Space changes no scene, and the show plays on to its end picture
-# and ends with the frame-rate report and exit code 0. A second run gets
-# Escape during the intro: it takes effect only when the scenes begin. A
+# and ends with the frame-rate report and exit code 0. A second run, on an
+# intro of three boxes facing the camera in the scene's first, second and
+# third material, shows them in the textures tb, tf and tm (three grey
+# levels in a grey intro palette), and gets Escape during the intro: it
+# takes effect only when the scenes begin. A
 # missing start-up picture and a missing scene end the program with their
 # message and exit code 0, the picture before any window opens.
 # Args: build dir, source dir.
@@ -142,12 +145,49 @@ seconds, fps = float(report.group(1)), float(report.group(2))
 assert 70 < seconds < 100 and fps > 5, (seconds, fps)
 EOF
 
-# 2. Escape during the intro ends the show as soon as the scenes begin.
+# 2. The intro's materials, and Escape during the intro ends the show as
+# soon as the scenes begin. Three boxes of 30 side by side at x -45, 0 and
+# 45, 150 in front of the camera: their front faces face it (shade 0) and
+# show around the pixels 320 - 576 * 45 / 135 = 128, 320 and 512 of row 240.
+cat >"$work/intro.txt" <<'DESC'
+frames 0 100
+material first
+material second
+material third
+box left first 30 30 30
+node left 0 65535
+pos left 0 -45 0 0
+rot left 0 0 0 0 1
+box middle second 30 30 30
+node middle 1 65535
+pos middle 0 0 0 0
+rot middle 0 0 0 0 1
+box right third 30 30 30
+node right 2 65535
+pos right 0 45 0 0
+rot right 0 0 0 0 1
+camera eye
+eye 0 0 -150 0
+look 0 0 0 0
+DESC
+"$build/tools/3dswrite" "$work/intro.txt" 01/lepo1.3ds >/dev/null || fail "3dswrite refused the intro of three boxes"
+for t in tb:40 tf:120 tm:200; do
+  convert -size 256x256 xc:"rgb(${t#*:},${t#*:},${t#*:})" -depth 8 -define png:color-type=0 -define png:bit-depth=8 "01/${t%:*}.png"
+done
+cp 01/vendril.pal 01/lepo1.pal   # grey: entry i shows i / 4 * 4
 "$build/morvek09-w32" >"$work/out2" 2>"$work/err2" &
 pid=$!
 wait_Window
 started=$(date +%s.%N)
 at 20
+shot materials
+for box in 128:40:first:tb 320:120:second:tf 512:200:third:tm; do
+  IFS=: read -r x level material texture <<<"$box"
+  convert "$work/materials.png" -crop "41x41+$((x - 20))+220" +repage "$work/box.png"
+  c=$(colours box)
+  [ "$c" = "$(printf '#%02X%02X%02X' "$level" "$level" "$level")" ] ||
+    fail "the box of the $material material does not show $texture ($level): $(echo $c | head -c 100)"
+done
 key Escape
 at 24
 kill -0 $pid 2>/dev/null || fail "Escape ended the intro"
