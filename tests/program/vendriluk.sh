@@ -7,41 +7,25 @@
 # first scene shows in that palette until its first fade, '5' changes to
 # scene '5' (folder 08), which then shows in its own palette as loaded at
 # shade -4, Space changes no scene, and the show plays on to its end picture
-# and ends with the frame-rate report and exit code 0. A second run gets
-# Escape during the intro: it takes effect only when the scenes begin. A
+# and ends with the frame-rate report and exit code 0. A second run, on an
+# intro of three boxes facing the camera in the scene's first, second and
+# third material, shows them in the textures tb, tf and tm (three grey
+# levels in a grey intro palette), and gets Escape during the intro: it
+# takes effect only when the scenes begin. A
 # missing start-up picture and a missing scene end the program with their
 # message and exit code 0, the picture before any window opens.
 # Args: build dir, source dir.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source "$(dirname "$0")/common/xvfb.sh"
+source "$(dirname "$0")/common/vendriluk.sh"
 
-title="Vendriluk"
-show="$work/show"
-cp -r "$build/shows/vendriluk" "$show"
-rm -f "$show"/*.wav "$show"/*.xm
 # A title of grey level 200 in a grey palette (entry i = i / 4 in all three).
 convert -size 640x480 xc:'rgb(200,200,200)' -depth 8 -define png:color-type=0 -define png:bit-depth=8 \
   "$show/01/vendril.png"
 python3 -c "import sys; sys.stdout.buffer.write(bytes(i // 4 for i in range(256) for _ in range(3)))" \
   >"$show/01/vendril.pal"
 
-window_Id() { xdotool search --name "^$title\$" 2>/dev/null | head -1 || true; }
-wait_Window() {
-  for _ in $(seq 600); do [ -n "$(window_Id)" ] && return 0; sleep 0.05; done
-  fail "no window titled '$title': $(cat "$work/out" "$work/err")"
-}
-key() { xdotool windowfocus "$(window_Id)" 2>/dev/null || true; xdotool key "$1"; }
-shot() {   # shot NAME: the window's 640 x 480 contents as NAME.png
-  eval "$(xdotool getwindowgeometry --shell "$(window_Id)")"
-  import -window root -crop "640x480+$X+$Y" +repage "$work/$1.png"
-}
-at() {   # at SECONDS: sleeps until SECONDS after the window appeared
-  local wait
-  wait=$(awk -v t="$1" -v s="$started" -v n="$(date +%s.%N)" 'BEGIN { d = s + t - n; print (d > 0 ? d : 0) }')
-  sleep "$wait"
-}
-colours() { convert "$work/$1.png" -unique-colors -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | sort -u; }
 row() {   # row NAME Y: the distinct colours of row Y
   convert "$work/$1.png" -crop "640x1+0+$2" +repage -unique-colors -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | sort -u
 }
@@ -68,10 +52,6 @@ within() {   # within NAME ALLOWED_FILE: every colour of the shot is allowed
 }
 scene_Palette() {   # the palette file that the screen of a scene folder loads
   sed -n 's/.*screen(.*pal=\([^,)]*\).*/\1/p' "$show/$1/scene$1.plg" | head -1
-}
-sanitizer_Clean() {
-  ! grep -q 'ERROR: AddressSanitizer\|ERROR: LeakSanitizer\|runtime error:' "$1" ||
-    fail "sanitizer report: $(grep -m3 -A5 'ERROR\|runtime error' "$1")"
 }
 
 palette "$show/01/lepo1.pal" 0 >"$work/intro.colours"
@@ -127,10 +107,9 @@ shot space
 within space "$work/scene5.colours"
 code=0
 wait $pid || code=$?
-ended=$(date +%s.%N)
+length=$(since "$started")
 [ $code = 0 ] || fail "exit code $code: $(tail -5 "$work/out") $(cat "$work/err")"
 sanitizer_Clean "$work/err"
-length=$(awk -v a="$started" -v b="$ended" 'BEGIN { printf "%d", b - a }')
 echo "the show took $length s"
 [ "$length" -ge 115 ] && [ "$length" -le 150 ] || fail "the show took $length s, not about 126"
 
@@ -166,19 +145,56 @@ seconds, fps = float(report.group(1)), float(report.group(2))
 assert 70 < seconds < 100 and fps > 5, (seconds, fps)
 EOF
 
-# 2. Escape during the intro ends the show as soon as the scenes begin.
+# 2. The intro's materials, and Escape during the intro ends the show as
+# soon as the scenes begin. Three boxes of 30 side by side at x -45, 0 and
+# 45, 150 in front of the camera: their front faces face it (shade 0) and
+# show around the pixels 320 - 576 * 45 / 135 = 128, 320 and 512 of row 240.
+cat >"$work/intro.txt" <<'DESC'
+frames 0 100
+material first
+material second
+material third
+box left first 30 30 30
+node left 0 65535
+pos left 0 -45 0 0
+rot left 0 0 0 0 1
+box middle second 30 30 30
+node middle 1 65535
+pos middle 0 0 0 0
+rot middle 0 0 0 0 1
+box right third 30 30 30
+node right 2 65535
+pos right 0 45 0 0
+rot right 0 0 0 0 1
+camera eye
+eye 0 0 -150 0
+look 0 0 0 0
+DESC
+"$build/tools/3dswrite" "$work/intro.txt" 01/lepo1.3ds >/dev/null || fail "3dswrite refused the intro of three boxes"
+for t in tb:40 tf:120 tm:200; do
+  convert -size 256x256 xc:"rgb(${t#*:},${t#*:},${t#*:})" -depth 8 -define png:color-type=0 -define png:bit-depth=8 "01/${t%:*}.png"
+done
+cp 01/vendril.pal 01/lepo1.pal   # grey: entry i shows i / 4 * 4
 "$build/morvek09-w32" >"$work/out2" 2>"$work/err2" &
 pid=$!
 wait_Window
 started=$(date +%s.%N)
 at 20
+shot materials
+for box in 128:40:first:tb 320:120:second:tf 512:200:third:tm; do
+  IFS=: read -r x level material texture <<<"$box"
+  convert "$work/materials.png" -crop "41x41+$((x - 20))+220" +repage "$work/box.png"
+  c=$(colours box)
+  [ "$c" = "$(printf '#%02X%02X%02X' "$level" "$level" "$level")" ] ||
+    fail "the box of the $material material does not show $texture ($level): $(echo $c | head -c 100)"
+done
 key Escape
 at 24
 kill -0 $pid 2>/dev/null || fail "Escape ended the intro"
 code=0
 wait $pid || code=$?
 [ $code = 0 ] || fail "exit code $code after Escape"
-length=$(awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { printf "%d", b - a }')
+length=$(since "$started")
 [ "$length" -le 33 ] || fail "Escape ended the show only after $length s"
 sanitizer_Clean "$work/err2"
 tail -1 "$work/out2" | grep -Eq '^ [0-9.]+ secs -> [0-9.]+ fps$' || fail "no report after Escape: $(tail -2 "$work/out2")"

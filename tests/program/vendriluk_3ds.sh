@@ -10,10 +10,7 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source "$(dirname "$0")/common/xvfb.sh"
-
-show="$work/show"
-cp -r "$build/shows/vendriluk" "$show"
-rm -f "$show"/*.wav "$show"/*.xm
+source "$(dirname "$0")/common/vendriluk.sh"
 python3 - "$show/01/lepo1.3ds" <<'PY'
 import struct, sys
 size = 372
@@ -35,6 +32,5 @@ echo "the program ended after $took s with exit code $code"
   fail "not refused as the intro scene: $(tail -3 "$work/out")"
 ! grep -q '^GO!$' "$work/out" || fail "the program went on past its start-up files"
 awk -v t="$took" 'BEGIN { exit !(t < 10) }' || fail "refusing the scene took $took s"
-! grep -q 'ERROR: AddressSanitizer\|ERROR: LeakSanitizer\|runtime error:' "$work/err" ||
-  fail "sanitizer report: $(grep -m3 -A5 'ERROR\|runtime error' "$work/err")"
+sanitizer_Clean "$work/err"
 echo "ok"

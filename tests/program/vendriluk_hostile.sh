@@ -16,34 +16,10 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source "$(dirname "$0")/common/xvfb.sh"
-
-title="Vendriluk"
-show="$work/show"
-cp -r "$build/shows/vendriluk" "$show"
-rm -f "$show"/*.wav "$show"/*.xm
+source "$(dirname "$0")/common/vendriluk.sh"
 cp "$show/03/scene03.plg" "$work/scene03.plg"
 head -c 768 /dev/zero >"$show/06/s.pal"
 
-window_Id() { xdotool search --name "^$title\$" 2>/dev/null | head -1 || true; }
-wait_Window() {
-  for _ in $(seq 1800); do [ -n "$(window_Id)" ] && return 0; sleep 0.05; done
-  fail "no window titled '$title': $(tail -5 "$work/out") $(cat "$work/err")"
-}
-key() { xdotool windowfocus "$(window_Id)" 2>/dev/null || true; xdotool key "$1"; }
-shot() {   # shot NAME: the window's 640 x 480 contents as NAME.png
-  eval "$(xdotool getwindowgeometry --shell "$(window_Id)")"
-  import -window root -crop "640x480+$X+$Y" +repage "$work/$1.png"
-}
-at() {   # at SECONDS: sleeps until SECONDS after the window appeared
-  local wait
-  wait=$(awk -v t="$1" -v s="$started" -v n="$(date +%s.%N)" 'BEGIN { d = s + t - n; print (d > 0 ? d : 0) }')
-  sleep "$wait"
-}
-since() { awk -v a="$1" -v b="$(date +%s.%N)" 'BEGIN { printf "%d", b - a }'; }
-sanitizer_Clean() {
-  ! grep -q 'ERROR: AddressSanitizer\|ERROR: LeakSanitizer\|runtime error:' "$1" ||
-    fail "sanitizer report: $(grep -m3 -A5 'ERROR\|runtime error' "$1")"
-}
 cd "$show"
 
 # 1. Includes that double at every level: 2^31 - 1 files, stopped at the
@@ -97,7 +73,7 @@ LC_ALL=C grep -qa $' \xFE z:mirror' "$work/out" || fail "scene 06 was not compil
 # Scene '1' from about 27.5 s after the window, as in our show.
 at 30
 shot scene1
-n=$(convert "$work/scene1.png" -unique-colors -depth 8 txt:- | grep -c '#[0-9A-F]\{6\}')
+n=$(colours scene1 | wc -l)
 [ "$n" -gt 3 ] || fail "scene 1 is nearly flat ($n colours)"
 kill -0 $pid 2>/dev/null || fail "the program ended before Escape: $(tail -3 "$work/out")"
 key 3

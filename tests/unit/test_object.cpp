@@ -557,6 +557,52 @@ TEST(RunObject, FacesAreDrawnFarToNear)
     }
 }
 
+// Mode 1's colour for b = 255 of a face drawn alone in its vertices (none
+// shared) and not turned: the face normal scaled to length 128 is every
+// corner's normal; k = |3 trunc(n.z)| / 768.
+static int flat_Colour(const std::vector<int>& v)
+{
+    double e1[3], e2[3];
+    for (int i = 0; i < 3; i++) e1[i] = v[3 + i] - v[i], e2[i] = v[6 + i] - v[i];
+    double n[3] = {e1[1] * e2[2] - e2[1] * e1[2], e1[2] * e2[0] - e2[2] * e1[0], e1[0] * e2[1] - e1[1] * e2[0]};
+    double z = std::trunc(n[2] / std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) * 128);
+    float k = (float)(std::fabs(3 * z) * (1.0 / 768));
+    return (int)(k * 255);
+}
+
+// The depth key is the sum of the three corners' view z. The far face F
+// lies behind the near face N (z 0) with two corners just behind it (z 1)
+// and one far back (z 300), where N's corner of the same place in the face
+// sits lowest on the screen: sums 302 and 0, so N covers F. Keyed by that
+// one corner's screen y in place of its z, F would sum 100 + 1 + 1 and N
+// 125.6, and F would cover N. The corner takes each of the three places in
+// turn, and either face comes first in the file.
+TEST(RunObject, DepthKeyIsTheSumOfTheCornersViewZ)
+{
+    const std::vector<int> near_tri = {0, -80, 0, -80, 60, 0, 80, 60, 0};
+    const std::vector<int> far_tri = {0, 0, 300, -80, 60, 1, 80, 60, 1};
+    const int near_colour = flat_Colour(near_tri), far_colour = flat_Colour(far_tri);
+    EXPECT_EQ(near_colour, 127);   // k = 384 / 768
+    EXPECT_EQ(far_colour, 24);     // normal (0, -47840, -9600): z -25.18, k = 75 / 768
+    for (int place = 0; place < 3; place++)
+        for (bool near_first : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "the far corner in place " << place << (near_first ? ", N first" : ", F first"));
+            std::vector<int> v = near_first ? near_tri : far_tri;
+            const std::vector<int>& second = near_first ? far_tri : near_tri;
+            v.insert(v.end(), second.begin(), second.end());
+            std::vector<int> faces;
+            for (int face : {0, 3})
+                for (int i = 0; i < 3; i++) faces.push_back(face + (3 - place + i) % 3);
+            VecObject* o = read_Mesh(mesh_Bytes(5, 1, v, faces));
+            ASSERT_NE(o, nullptr);
+            Screen s(320, 200);
+            draw(o, Draw{}, nullptr, s.g);
+            EXPECT_EQ(s.at(160, 90), near_colour) << "inside both, the near one is on top";
+            EXPECT_EQ(s.at(160, 115), near_colour) << "inside the near one only";
+            vec_Done(o);
+        }
+}
+
 TEST(RunObject, ModeSixTexturesThroughTheUnrotatedNormals)
 {
     // The square's normals are (0, 0, -128): unrotated they address texel

@@ -279,6 +279,48 @@ TEST(S3D, ShadeTakesTheViewingDirectionInObjectSpace)
     s3d_Free(0);
 }
 
+// Makes the mesh of `m` a triangle facing the camera at (0, 0, -10) that
+// looks along z, in material `material`, with its corners at (x, y) =
+// (-s, -s), (s, -s), (0, s) and object z `z`; the file's order is x, z, y.
+void facing_Triangle(MiniScene& m, const std::string& material, float s, float z)
+{
+    m.vertices = chunk(0x4110, Bytes().u16(3).floats({-s, z, -s, s, z, -s, 0, z, s}).b);
+    m.faces = chunk(0x4120, Bytes().u16(1).u16(0).u16(1).u16(2).u16(0).b +
+                                chunk(0x4130, Bytes().str(material).u16(1).u16(0).b));
+}
+
+// A face's depth is the sum of its corners' view z: each corner's own part
+// plus its object's place once per corner. Object "tri" stands at view z
+// 20 with its face 10 further back, object "far" at view z 32 with its face
+// at its origin: sums 3 (10 + 20) = 90 and 3 (0 + 32) = 96, so "tri" is
+// painted over "far". With the place added once they would sum 50 and 32,
+// twice 70 and 64, and "far" would cover "tri". Both faces face the eye
+// (shade 0), "tri" in the first texture (200), "far", larger, in the
+// second (220).
+TEST(S3D, FaceDepthAddsTheObjectsPlaceAtEveryCorner)
+{
+    MiniScene m, far;
+    m.materials = chunk(0xAFFF, chunk(0xA000, Bytes().str("m").b)) + chunk(0xAFFF, chunk(0xA000, Bytes().str("n").b));
+    facing_Triangle(m, "m", 5, 10);
+    m.position = track(0xB020, 1, key(0, {0, 20 - 10, 0}));
+    facing_Triangle(far, "n", 10, 0);
+    m.objects = chunk(0x4000, Bytes().str("far").b + far.tri());
+    m.nodes = chunk(0xB002, chunk(0xB030, Bytes().u16(1).b) + chunk(0xB010, Bytes().str("far").u32(0).u16(0xFFFF).b) +
+                                track(0xB020, 1, key(0, {0, 32 - 10, 0})) + track(0xB021, 1, key(0, {0, 0, 0, 1})));
+    std::string path = write_Bytes(m.bytes(), "depths");
+    ASSERT_FALSE(path.empty());
+    Textures tx;
+    tx.init(0, path);
+    ASSERT_TRUE(s3d_Scenes[0]);
+    ASSERT_EQ(s3d_Scenes[0]->objectCount, 2);
+    tx.render(0, 0);
+    // The centre lies in both; 110 rows below it (y -6.1 at view z 32) only
+    // "far" is seen: "tri" reaches down to row 240 + 576 * 5 / 30 = 336.
+    EXPECT_EQ(tx.frame[240 * W + 320], 200) << "the near face on top";
+    EXPECT_EQ(tx.frame[350 * W + 320], 220) << "the far face around it";
+    s3d_Free(0);
+}
+
 TEST(S3D, EmptySlotDrawsNothing)
 {
     Textures tx;

@@ -6,6 +6,7 @@
 // intro's frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -239,6 +240,73 @@ TEST_F(Timeline, FirstWipeFrameDarkensByDistanceFromTheLimits)
         return fake_Blit(g, nullptr, 0, 0);
     };
     title_Show(1, &picture, &frame, nullptr);
+}
+
+// Every row of the wipe, worked from its rules: frame 0 is copied with the
+// starting limits (A 460 and B 0 in mode 1, the reverse in mode 0), every
+// later frame with the limits set after the frame before from m =
+// trunc(50 t): mode 1 B = m, A = 460 - m; mode 0 A = m, B = 460 - m. Rows
+// 0 to 229 with r < A lose min(A - r, 255), rows from 230 on with r > B
+// lose min(r - B, 255), down to 0. The fake clock runs 10 ms off the 20 ms
+// in which m steps, so that no time falls on a step: m is 0 at frame 0
+// and k at frame k. Whole frames are compared: the first few, every tenth
+// and the last few.
+int wipe_Mode;
+const unsigned char* wipe_Picture;
+int wipe_Checked, wipe_Wrong;   // frames compared; rows that broke the rules
+
+int wipe_Moved(long ms) { return (int)std::trunc(50 * ((ms - shown[0].ms) * 0.001)); }
+
+int wipe_Blit(Gfx* g, GfxPal* palette, int setpal, int shade)
+{
+    const size_t k = shown.size();
+    const bool wiping = k == 0 || (wipe_Mode == 0 || setpal == 0);
+    const int m = k == 0 ? 0 : wipe_Moved(shown.back().ms);
+    const int next = k == 0 ? 0 : wipe_Moved(now_ms);   // what this frame sets
+    if (wiping && (k < 4 || k % 10 == 0 || next >= 455)) {
+        const int a = wipe_Mode ? 460 - m : m, b = wipe_Mode ? m : 460 - m;
+        wipe_Checked++;
+        for (int r = 0; r < 480; r++) {
+            int dark = 0;
+            if (r < 230 && r < a) dark = std::min(a - r, 255);
+            if (r >= 230 && r > b) dark = std::min(r - b, 255);
+            for (int x = 0; x < 640; x++) {
+                int p = wipe_Picture[r * 640 + x];
+                if (g->pixels[r * 640 + x] != std::max(p - dark, 0)) {
+                    ADD_FAILURE() << "mode " << wipe_Mode << " frame " << k << " row " << r << " x " << x << ": "
+                                  << (int)g->pixels[r * 640 + x] << ", not " << std::max(p - dark, 0);
+                    wipe_Wrong++;
+                    break;
+                }
+            }
+            if (wipe_Wrong > 5) break;
+        }
+    }
+    int result = fake_Blit(g, palette, setpal, shade);
+    if (k == 0) now_ms += 10;
+    return result;
+}
+
+TEST_F(Timeline, EveryRowOfTheWipesFollowsTheLimits)
+{
+    for (int r = 0; r < 480; r++)
+        for (int x = 0; x < 640; x++) picture_pixels[r * 640 + x] = (unsigned char)(x + 2 * r);
+    wipe_Picture = picture_pixels.data();
+    show_Glue.blit = wipe_Blit;
+    for (int mode : {1, 0}) {
+        SCOPED_TRACE(mode);
+        shown.clear();
+        wipe_Mode = mode;
+        wipe_Checked = wipe_Wrong = 0;
+        title_Show(mode, &picture, &frame, nullptr);
+        // The wipe ends with the frame that sets m to 460: frame 460.
+        size_t wipe = 1;
+        while (wipe < shown.size() && (mode == 0 || shown[wipe].setpal == 0)) wipe++;
+        EXPECT_EQ(wipe, 461u);
+        EXPECT_EQ(shown.size() > wipe, mode == 1);   // only the title fades out after its wipe
+        EXPECT_GT(wipe_Checked, 50);
+        EXPECT_EQ(wipe_Wrong, 0);
+    }
 }
 
 TEST_F(Timeline, IntroPlaysTenSecondsAtTenFramesASecond)
