@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "gfx.h"
+#include "imagebound.h"
 
 struct Sprite {
     int w;
@@ -35,10 +36,9 @@ struct Animation {
 };
 
 // A picture's turning square (1.5 times its larger side, squared) may hold
-// at most this many pixels, the bound of every version 0.9 image; past it
-// loading ends the program. It also keeps the 16.16 source positions of
-// spr_Draw inside an int.
-const long SPR_MAX_SQUARE = 16L << 20;
+// at most as many pixels as any image; past it loading ends the program.
+// The bound also keeps the 16.16 source positions of spr_Draw inside an int.
+const long SPR_MAX_SQUARE = kMaxImagePixels;
 
 Sprite* spr_Init(int w, int h);           // all pixels 0; NULL for a side below 1
 void spr_Done(Sprite* s);                 // frees pixels and record; NULL is ignored

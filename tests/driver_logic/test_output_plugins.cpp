@@ -107,6 +107,39 @@ TEST_F(Output, ScreenRegionMustLieInsideItsImage)
     }
 }
 
+TEST_F(Output, ScreensAreBoundedLikeAnyImage)
+{
+    // At most 16777216 pixels, as in every version 0.9 image.
+    const struct {
+        const char* params;
+        const char* error;   // null: the screen is built
+    } cases[] = {
+        {"xres=4096,yres=4096", nullptr},
+        {"xres=16777216,yres=1,w=64,h=1", nullptr},
+        {"xres=4097,yres=4096", "screen 4097x4096 too large: at most 16777216 pixels"},
+        {"xres=16777218,yres=1,w=64,h=1", "screen 16777218x1 too large: at most 16777216 pixels"},   // exact as a float
+        {"xres=65536,yres=32768", "screen 65536x32768 too large: at most 16777216 pixels"},
+        {"xres=1000000,yres=1000000", "screen 1000000x1000000 too large: at most 16777216 pixels"},   // past an int
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.params);
+        std::string script = std::string("x.plg\nout:screen(") + c.params + ");\n}\n";
+        if (!c.error) {
+            auto* out = (Screen*)compile(script, "x.plg")->plg_Get("out");
+            EXPECT_EQ((long long)out->xres * out->yres, 16777216);
+            delete chain;
+            chain = nullptr;
+            continue;
+        }
+        EXPECT_EXIT(
+            {
+                dup2(2, 1);
+                compile(script, "x.plg")->plg_Get("out");
+            },
+            ::testing::ExitedWithCode(1), std::string("\n-> Error: ") + c.error + " !\n");
+    }
+}
+
 TEST_F(Output, TextureRescalesItsOwnImage)
 {
     Script* s = compile("x.plg\nt:texture(in=PIC.PNG);\n}\n", "x.plg");
