@@ -157,6 +157,30 @@ TEST_F(Output, TextureRescalesItsOwnImage)
     EXPECT_EQ(back->pixels[40 * 29 + 39], (uint8_t)(10 + 39 * 7 + 29 * 3));
 }
 
+TEST_F(Output, TextureAskedForNoRowsKeepsItsPicture)
+{
+    // The 40 x 30 picture, pixel (x, y) = 10 + 7x + 3y, asked for no rows,
+    // then at 80 x 60: the ratios are 40 / 80 and 30 / 60, so pixel (x, y)
+    // is the picture's (x / 2, y / 2). Back at 40 x 30 after no columns, the
+    // ratios are 2: pixel (x, y) is the 80 x 60 image's (2x, 2y), that is the
+    // picture's (x, y).
+    Script* s = compile("x.plg\nt:texture(in=pic.png);\n}\n", "x.plg");
+    PlugIn* t = s->plg_Get("t");
+    auto pic = [](int x, int y) { return (uint8_t)(10 + x * 7 + y * 3); };
+    Gfx* none = plg_Stream(t, 40, 0);
+    EXPECT_EQ(none->width, 40);
+    EXPECT_EQ(none->height, 0);
+    Gfx* big = plg_Stream(t, 80, 60);
+    ASSERT_EQ(big->width, 80);
+    ASSERT_EQ(big->height, 60);
+    for (int y = 0; y < 60; y++)
+        for (int x = 0; x < 80; x++) ASSERT_EQ(big->pixels[y * 80 + x], pic(x / 2, y / 2)) << x << "," << y;
+    EXPECT_EQ(plg_Stream(t, 0, 30)->height, 30);
+    Gfx* back = plg_Stream(t, 40, 30);
+    for (int y = 0; y < 30; y++)
+        for (int x = 0; x < 40; x++) ASSERT_EQ(back->pixels[y * 40 + x], pic(x, y)) << x << "," << y;
+}
+
 TEST_F(Output, OneTextureAskedForTwoSizesWithinOneRequest)
 {
     // The warper pulls " in=" at 64 x 48, then " tex=" at 256 x 256, both
