@@ -17,5 +17,8 @@ int gfx_Resize(Gfx* src, Gfx* dst);          // nearest neighbour over all of ds
 int gfx_Blit(Gfx* src, Gfx* dst, int sx, int sy, int dx, int dy, int w, int h);
 
 // The PNG picture stored in the data pack under `name`, as grey levels; null
-// when it cannot be had. The caller frees it with gfx_Done.
+// when the member is missing, cannot be read as a PNG or its pixels cannot be
+// allocated: this loader never ends the program. (Version 0.9's gfx_Load
+// reads plain files and ends the program for a picture past 16M pixels.) The
+// caller frees it with gfx_Done.
 Gfx* gfx_Load(const char* name);

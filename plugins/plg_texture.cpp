@@ -11,9 +11,13 @@ Texture::Texture(Script* s, PlugIn* next) : Stream(s, next), picture(nullptr)
 }
 
 // Each change of size rescales the current image, with whatever later
-// plug-ins drew into it, into the image kept for the new size.
+// plug-ins drew into it, into the image kept for the new size. An empty
+// request (a mirror driven past its image's height asks for no rows) gets
+// an empty image that does not become the current one: rescaled from it,
+// every later size would be black for the rest of the show.
 Gfx* Texture::Plug(int w, int h)
 {
+    if (w == 0 || h == 0) return pictures.take(w, h, picture);
     Gfx* g = pictures.take(w, h, picture);
     if (g != picture) gfx_Resize(picture, g);
     return picture = g;

@@ -24,8 +24,10 @@ int gfx_Done(Gfx* img);                      // destroys the surface, frees the 
 int gfx_Resize(Gfx* src, Gfx* dst);          // nearest neighbour over all of dst; 1
 int gfx_Blit(Gfx* src, Gfx* dst, int sx, int sy, int dx, int dy, int w, int h);
 
-// The PNG picture in the file at `path` as a new image; null when it cannot
-// be had. The caller frees it with gfx_Done.
+// The PNG picture in the file at `path` as a new image; null when the file
+// cannot be opened or read as a PNG. The image is made by gfx_Init, so a
+// picture past the 16M pixels of any image ends the program there ("-> Error:
+// ... !", code 1) rather than giving null. The caller frees it with gfx_Done.
 Gfx* gfx_Load(const char* path);
 // The decoded picture's width * height bytes as version 0.9 keeps them, for
 // pictures of 1 or 3 channels (see gfx_Load); others leave `out` unwritten.

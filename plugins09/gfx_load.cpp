@@ -5,7 +5,8 @@
 // a grey level), RGB pictures weigh (307 R + 600 G + 117 B) >> 10, 16-bit
 // samples give their high byte, and pictures with alpha are not converted:
 // they keep the new surface's pixels. Every path releases the reader's
-// buffers and slots; a picture that cannot be had gives null.
+// buffers and slots; a file that cannot be opened or read as a PNG gives
+// null.
 #include <cstdlib>
 
 #include "dat.h"
@@ -45,11 +46,9 @@ Gfx* gfx_Load(const char* path)
     if (f) {
         int r = read_PNG(f, info);
         fclose(f);
+        // gfx_Init always gives pixels: an image too large for the console
+        // ends the program there.
         if (r == 0) img = gfx_Init((int)info->width, (int)info->height);
-        if (img && !img->pixels) {
-            gfx_Done(img);
-            img = nullptr;
-        }
         if (img) gfx_Convert(info, img->pixels);
     }
     free(info->pixels);

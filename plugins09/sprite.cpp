@@ -1,8 +1,10 @@
 // Sprite animations: the records, drawing and ani_Read. ani_Read centres
 // each picture in a transparent square 1.5 times its larger side, so that
 // turning it never cuts a corner, and keeps per key the position, angle and
-// hide flag with the differences to the next key. Every size and count is
-// checked before it is allocated; a failure part-way frees what was built.
+// hide flag with the differences to the next key. A picture is loaded and
+// squared once, whatever number of tracks name it, and its square is
+// bounded like any image. Every size and count is checked before it is
+// allocated; a failure part-way frees what was built.
 // Reading files and PNG pictures is in sprite_load.cpp.
 #include "sprite.h"
 
@@ -11,8 +13,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "convert.h"
+#include "fatal.h"
 
 static const double PI = 3.14159265359;   // the value the turning arithmetic is tuned to
 
@@ -164,7 +169,9 @@ static bool read_Floats(FILE* f, float* out, int n)
     return true;
 }
 
-// A d x d square of 0 pixels with the picture copied in, centred.
+// A d x d square of 0 pixels with the picture copied in, centred. The
+// picture goes straight into the square it is drawn from: a work square
+// between them would hold the same pixels.
 static Sprite* centre_In_Square(const Sprite* pic, int d)
 {
     Sprite* sq = spr_Init(d, d);
@@ -174,17 +181,46 @@ static Sprite* centre_In_Square(const Sprite* pic, int d)
     return sq;
 }
 
-static bool make_Square(AniTrack* a, Sprite* pic)
+// What reading a file builds besides the tracks: each picture's square once,
+// by name, and the refusal of a picture too large to turn.
+struct SquareBook {
+    Animation* anim;
+    Sprite* (*load)(const char* file);
+    std::unordered_map<std::string, Sprite*> byName;
+    char refusal[160];
+};
+
+static bool keep_Square(Animation* anim, Sprite* sq)
 {
-    const int m = pic->w > pic->h ? pic->w : pic->h;
-    if (m > SPR_MAX_SIDE) return false;
-    const int d = m + m / 2;
-    a->work = centre_In_Square(pic, d);
-    if (!a->work) return false;
-    a->sprite = centre_In_Square(a->work, d);
-    spr_Done(a->work);
-    a->work = NULL;
-    return a->sprite != NULL;
+    Sprite** grown = (Sprite**)realloc(anim->squares, sizeof(Sprite*) * ((size_t)anim->squareCount + 1));
+    if (!grown) return false;
+    anim->squares = grown;
+    anim->squares[anim->squareCount++] = sq;
+    return true;
+}
+
+// The square of the picture in `file`, loaded and built at its first name.
+static Sprite* square_Of(SquareBook& book, const char* file)
+{
+    auto found = book.byName.find(file);
+    if (found != book.byName.end()) return found->second;
+    Sprite* pic = book.load(file);
+    if (!pic) return NULL;
+    const long long m = pic->w > pic->h ? pic->w : pic->h, d = m + m / 2;
+    Sprite* sq = NULL;
+    if (d * d > SPR_MAX_SQUARE)
+        snprintf(book.refusal, sizeof book.refusal,
+                 "ani_Load(): sprite %s (%dx%d) too large to turn: its %lldx%lld square passes %ld pixels", file,
+                 pic->w, pic->h, d, d, SPR_MAX_SQUARE);
+    else
+        sq = centre_In_Square(pic, (int)d);
+    spr_Done(pic);
+    if (sq && !keep_Square(book.anim, sq)) {
+        spr_Done(sq);
+        sq = NULL;
+    }
+    if (sq) book.byName[file] = sq;
+    return sq;
 }
 
 static bool read_Keys(FILE* f, AniTrack* a, int keys)
@@ -198,17 +234,28 @@ static bool read_Keys(FILE* f, AniTrack* a, int keys)
            fread(a->hide, 1, (size_t)keys, f) == (size_t)keys;
 }
 
-static bool read_Track(FILE* f, AniTrack* a, int keys, Sprite* (*load)(const char*))
+static bool read_Track(FILE* f, AniTrack* a, int keys, SquareBook& book)
 {
     char name[9], file[16];
     if (fread(name, 1, 9, f) != 9 || !memchr(name, 0, 9)) return false;
     if (!read_U16(f, &a->tag1) || !read_U16(f, &a->tag2)) return false;
     snprintf(file, sizeof file, "%s.png", name);
-    Sprite* pic = load(file);
-    if (!pic) return false;
-    bool ok = make_Square(a, pic);
-    spr_Done(pic);
-    return ok && read_Keys(f, a, keys);
+    a->sprite = square_Of(book, file);
+    return a->sprite && read_Keys(f, a, keys);
+}
+
+// Every track of the file; false at the first that fails, with the refusal
+// set when a picture was too large.
+static bool read_Tracks(FILE* f, Animation* anim, Sprite* (*load)(const char*), char* refusal, size_t room)
+{
+    SquareBook book{anim, load, {}, ""};
+    bool ok = true;
+    for (int i = 1; ok && i < anim->count; i++) {
+        anim->tracks[i] = (AniTrack*)calloc(1, sizeof(AniTrack));
+        ok = anim->tracks[i] && read_Track(f, anim->tracks[i], anim->keys, book);
+    }
+    snprintf(refusal, room, "%s", book.refusal);
+    return ok;
 }
 
 // dx[k] leads from key k to key k + 1; the last leads back to key 0.
@@ -247,13 +294,10 @@ Animation* ani_Read(FILE* f, Sprite* (*load)(const char* file))
     anim->keys = keys;
     anim->count = count;
     anim->tracks = (AniTrack**)calloc((size_t)count, sizeof(AniTrack*));
-    bool ok = anim->tracks != NULL;
-    for (int i = 1; ok && i < count; i++) {
-        anim->tracks[i] = (AniTrack*)calloc(1, sizeof(AniTrack));
-        ok = anim->tracks[i] && read_Track(f, anim->tracks[i], keys, load);
-    }
-    if (!ok) {
+    char refusal[160] = "";
+    if (!anim->tracks || !read_Tracks(f, anim, load, refusal, sizeof refusal)) {
         ani_Done(anim);
+        if (refusal[0]) plg_Fatal("%s", refusal);
         return NULL;
     }
     for (int i = 1; i < count; i++) fill_Differences(anim->tracks[i], keys);
@@ -268,10 +312,11 @@ void ani_Done(Animation* anim)
         if (!a) continue;
         void* tables[] = {a->hide, a->x, a->y, a->angle, a->dx, a->dy, a->dangle};
         for (void* p : tables) free(p);
-        spr_Done(a->sprite);
         spr_Done(a->work);
         free(a);
     }
+    for (int i = 0; i < anim->squareCount; i++) spr_Done(anim->squares[i]);
+    free(anim->squares);
     free(anim->tracks);
     free(anim);
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "gfx.h"
+#include "imagebound.h"
 
 struct Sprite {
     int w;
@@ -18,7 +19,8 @@ struct Sprite {
 
 struct AniTrack {
     int tag1, tag2;           // the two 16-bit values after the name; nothing reads them
-    Sprite* sprite;           // the picture centred in a d x d square with a 0 border
+    Sprite* sprite;           // the picture centred in a d x d square with a 0 border,
+                              // shared by every track that names the same picture
     Sprite* work;             // the intermediate square of loading; NULL once loaded
     unsigned char* hide;      // per key, 0 = visible
     float *x, *y, *angle;     // per key (keys + 1 entries); angle in 1/256 turns
@@ -29,11 +31,14 @@ struct Animation {
     AniTrack** tracks;   // count entries; entry 0 is unused
     int keys;
     int count;
+    Sprite** squares;    // the distinct squares the tracks draw, owned here
+    int squareCount;
 };
 
-// Sprite pictures wider or higher than this are refused: the turned square
-// (1.5 times as large) must keep its 16.16 source positions inside an int.
-enum { SPR_MAX_SIDE = 10922 };
+// A picture's turning square (1.5 times its larger side, squared) may hold
+// at most as many pixels as any image; past it loading ends the program.
+// The bound also keeps the 16.16 source positions of spr_Draw inside an int.
+const long SPR_MAX_SQUARE = kMaxImagePixels;
 
 Sprite* spr_Init(int w, int h);           // all pixels 0; NULL for a side below 1
 void spr_Done(Sprite* s);                 // frees pixels and record; NULL is ignored
@@ -42,7 +47,9 @@ void spr_Draw(Animation* anim, int index, float angle, int x, int y, Gfx* image)
 
 Animation* ani_Load(const char* path);
 // ani_Load from an open stream, taking each sprite picture ("NAME.png")
-// from `load`; the tests and the fuzz target supply pictures of their own.
+// from `load`, once per name however many tracks name it; the tests and
+// the fuzz target supply pictures of their own. A picture whose square
+// would pass SPR_MAX_SQUARE is a fatal error ("-> Error: ... !", code 1).
 Animation* ani_Read(FILE* f, Sprite* (*load)(const char* file));
 Gfx* ani_Draw(Animation* anim, int x, int y, float t, Gfx* image);
 void ani_Done(Animation* anim);

@@ -2,13 +2,15 @@
 // triangles with planes and lightmap corners) into scene slots and draws a
 // slot along its keyframer path, back to front from the eye. The loader
 // checks every read, index and node, and limits the tree depth so that
-// neither loading nor drawing can recurse without bound.
+// neither loading nor drawing can recurse without bound. Each lightmap is
+// decoded once per world, however many polygons name it.
 #include "view.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "dat.h"
 #include "fatal.h"
@@ -47,8 +49,30 @@ static int read_Float(FILE* f, float* v)
 Gfx* load_Lightmap(int L)
 {
     char name[32];
-    snprintf(name, sizeof name, "map%04d.png", actual_id * 1000 + L);
+    snprintf(name, sizeof name, "map%04lld.png", actual_id * 1000LL + L);   // no overflow for any L
     return gfx_Load(name);
+}
+
+// A world's lightmaps by number, each decoded at the first polygon that
+// names it and shared by all the others; a missing picture is remembered
+// as null, so it is not looked for again either.
+struct WorldLightmaps {
+    std::unordered_map<int, Gfx*> byNumber;
+};
+
+static Gfx* lightmap_Of(World* w, int L)
+{
+    auto [at, first] = w->lightmaps->byNumber.try_emplace(L, nullptr);
+    if (first) at->second = load_Lightmap(L);
+    return at->second;
+}
+
+static void free_Lightmaps(WorldLightmaps* maps)
+{
+    if (!maps) return;
+    for (auto& [L, image] : maps->byNumber)
+        if (image) gfx_Done(image);
+    delete maps;
 }
 
 static VertexRef* add_vertex(VertexRef* next, int u, int v, WorldVertex* vertex)
@@ -76,8 +100,7 @@ static void free_Polygon(BspPolygon* p)
         free(r);
         r = n;
     }
-    if (p->image) gfx_Done(p->image);
-    free(p);
+    free(p);   // its lightmap is the world's
 }
 
 static void free_Node(BspNode* node)
@@ -120,7 +143,7 @@ static BspPolygon* read_Polygon(World* w, FILE* f)
     p->corners = nullptr;
     for (int i = 0; i < 3; i++)
         p->corners = add_vertex(p->corners, corner[i * 3], corner[i * 3 + 1], &w->vertices[corner[i * 3 + 2]]);
-    p->image = load_Lightmap(p->lightmap);
+    p->image = lightmap_Of(w, p->lightmap);
     return p;
 }
 
@@ -166,6 +189,7 @@ void free_World(World* w)
 {
     if (!w) return;
     free_Node(w->root);
+    free_Lightmaps(w->lightmaps);
     free(w->vertices);
     free(w);
 }
@@ -192,6 +216,7 @@ World* read_World(FILE* f)
 {
     World* w = (World*)plg_Alloc(sizeof(World));
     memset(w, 0, sizeof *w);
+    w->lightmaps = new WorldLightmaps;
     int ok = 1;
     for (float& v : w->eye) ok = ok && read_Float(f, &v);
     for (float& v : w->unused) ok = ok && read_Float(f, &v);

@@ -26,7 +26,7 @@ struct BspPolygon {
     int width, height;   // texture size the world file states
     int lightmap;        // number L of "map%04d.png" (slot * 1000 + L)
     VertexRef* corners;  // corner 3, 2, 1 of the file
-    Gfx* image;          // null when the picture is missing
+    Gfx* image;          // the world's lightmap L, shared; null when the picture is missing
     float a, b, c, d;    // plane: a point is in front when a*x + b*y + c*z + d > 0
 };
 
@@ -41,10 +41,13 @@ struct BspNode {
     BspNode* back;
 };
 
+struct WorldLightmaps;   // each lightmap number of a world decoded once
+
 struct World {
     int count;            // vertices
     BspNode* root;
     WorldVertex* vertices;
+    WorldLightmaps* lightmaps;   // owns the images its polygons share
     float eye[3];         // the eye of the current frame
     float unused[3];
     Matrix worldToCamera;

@@ -13,7 +13,7 @@ static const int IW = 320, IH = 240, D = 96;
 struct Scene {
     AniTrack track{};
     AniTrack* tracks[2] = {nullptr, &track};
-    Animation anim{tracks, 1, 2};
+    Animation anim{tracks, 1, 2, nullptr, 0};
     std::vector<unsigned char> pixels = std::vector<unsigned char>(IW * IH, 3);
     Gfx image{};
     Scene()

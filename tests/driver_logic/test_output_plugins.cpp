@@ -107,6 +107,39 @@ TEST_F(Output, ScreenRegionMustLieInsideItsImage)
     }
 }
 
+TEST_F(Output, ScreensAreBoundedLikeAnyImage)
+{
+    // At most 16777216 pixels, as in every version 0.9 image.
+    const struct {
+        const char* params;
+        const char* error;   // null: the screen is built
+    } cases[] = {
+        {"xres=4096,yres=4096", nullptr},
+        {"xres=16777216,yres=1,w=64,h=1", nullptr},
+        {"xres=4097,yres=4096", "screen 4097x4096 too large: at most 16777216 pixels"},
+        {"xres=16777218,yres=1,w=64,h=1", "screen 16777218x1 too large: at most 16777216 pixels"},   // exact as a float
+        {"xres=65536,yres=32768", "screen 65536x32768 too large: at most 16777216 pixels"},
+        {"xres=1000000,yres=1000000", "screen 1000000x1000000 too large: at most 16777216 pixels"},   // past an int
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.params);
+        std::string script = std::string("x.plg\nout:screen(") + c.params + ");\n}\n";
+        if (!c.error) {
+            auto* out = (Screen*)compile(script, "x.plg")->plg_Get("out");
+            EXPECT_EQ((long long)out->xres * out->yres, 16777216);
+            delete chain;
+            chain = nullptr;
+            continue;
+        }
+        EXPECT_EXIT(
+            {
+                dup2(2, 1);
+                compile(script, "x.plg")->plg_Get("out");
+            },
+            ::testing::ExitedWithCode(1), std::string("\n-> Error: ") + c.error + " !\n");
+    }
+}
+
 TEST_F(Output, TextureRescalesItsOwnImage)
 {
     Script* s = compile("x.plg\nt:texture(in=PIC.PNG);\n}\n", "x.plg");
@@ -122,6 +155,30 @@ TEST_F(Output, TextureRescalesItsOwnImage)
     Gfx* back = plg_Stream(t, 40, 30);
     EXPECT_EQ(back->pixels[0], 250);
     EXPECT_EQ(back->pixels[40 * 29 + 39], (uint8_t)(10 + 39 * 7 + 29 * 3));
+}
+
+TEST_F(Output, TextureAskedForNoRowsKeepsItsPicture)
+{
+    // The 40 x 30 picture, pixel (x, y) = 10 + 7x + 3y, asked for no rows,
+    // then at 80 x 60: the ratios are 40 / 80 and 30 / 60, so pixel (x, y)
+    // is the picture's (x / 2, y / 2). Back at 40 x 30 after no columns, the
+    // ratios are 2: pixel (x, y) is the 80 x 60 image's (2x, 2y), that is the
+    // picture's (x, y).
+    Script* s = compile("x.plg\nt:texture(in=pic.png);\n}\n", "x.plg");
+    PlugIn* t = s->plg_Get("t");
+    auto pic = [](int x, int y) { return (uint8_t)(10 + x * 7 + y * 3); };
+    Gfx* none = plg_Stream(t, 40, 0);
+    EXPECT_EQ(none->width, 40);
+    EXPECT_EQ(none->height, 0);
+    Gfx* big = plg_Stream(t, 80, 60);
+    ASSERT_EQ(big->width, 80);
+    ASSERT_EQ(big->height, 60);
+    for (int y = 0; y < 60; y++)
+        for (int x = 0; x < 80; x++) ASSERT_EQ(big->pixels[y * 80 + x], pic(x / 2, y / 2)) << x << "," << y;
+    EXPECT_EQ(plg_Stream(t, 0, 30)->height, 30);
+    Gfx* back = plg_Stream(t, 40, 30);
+    for (int y = 0; y < 30; y++)
+        for (int x = 0; x < 40; x++) ASSERT_EQ(back->pixels[y * 40 + x], pic(x, y)) << x << "," << y;
 }
 
 TEST_F(Output, OneTextureAskedForTwoSizesWithinOneRequest)

@@ -5,11 +5,13 @@
 # own level on the left half and black on the right, so the difference of
 # the halves names the part even under a flash or a beat); the program must
 # end by itself with exit code 0 and print the exact start-up trace. Escape
-# during the title and a script error are checked too.
+# during the title and a script error are checked too, and, in a copy of the
+# real show, a section asking for a screen larger than any image.
 # Args: build dir, source dir.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source "$(dirname "$0")/common/xvfb.sh"
+source "$(dirname "$0")/common/bounded.sh"
 
 title_level=230
 part_levels=(0 60 85 110 135 160 185 35)   # part 7 lowest: the end fade darkens it past no other part
@@ -98,4 +100,19 @@ code=0
 "$build/morvek-x11" >"$work/out3" 2>&1 || code=$?
 [ $code = 1 ] || fail "exit code $code for an unknown keyword"
 grep -qx -- "-> Error: plg_Get(): plugin 'scren' doesn't exists !" "$work/out3" || fail "error line: $(cat "$work/out3")"
+
+# 4. The real show with its last section asking for a screen of 65536 by
+# 32768 (2G pixels, in each of the images pulled for it): the compile ends
+# with the error line and exit code 1, in seconds and within 1 GB.
+cp -r "$build/shows/ralvento" "$work/real"
+sed -i 's/^output:screen(in=c3,xres=640,yres=300);$/output:screen(in=c3,xres=65536,yres=32768);/' "$work/real/ralvento.plg"
+grep -q '^output:screen(in=c3,xres=65536,yres=32768);$' "$work/real/ralvento.plg" || fail "no section of the real show to change"
+begun=$SECONDS
+code=0
+(cd "$work/real" && bounded 1000 timeout 30 "$build/morvek-x11") >"$work/out4" 2>"$work/err4" || code=$?
+[ $code = 1 ] || fail "exit code $code for a 65536x32768 screen: $(tail -3 "$work/out4") $(tail -3 "$work/err4")"
+[ "$(tail -1 "$work/out4")" = "-> Error: screen 65536x32768 too large: at most 16777216 pixels !" ] ||
+  fail "for a 65536x32768 screen: $(tail -3 "$work/out4")"
+[ $((SECONDS - begun)) -le 10 ] || fail "the 65536x32768 screen took $((SECONDS - begun)) s to refuse"
+! grep -q 'ERROR: AddressSanitizer\|ERROR: LeakSanitizer\|runtime error:' "$work/err4" || fail "sanitizer report: $(head -5 "$work/err4")"
 echo "ok"

@@ -2,7 +2,10 @@
 # morvek09-w32 on scenes far beyond ours, on a copy of our Vendriluk under
 # Xvfb. First, scene '2' opens a tree of files thirty levels deep, each
 # including the next twice: the compile ends at once, before any window,
-# with its message and exit code 1. Then scene '3' asks for a screen larger
+# with its message and exit code 1. Then scene '2' draws an animation whose
+# eight tracks name one picture of 10922 by 1, too large to turn: loading
+# ends before any window, with its message and exit code 1, in seconds and
+# within 3 GB. Then scene '3' asks for a screen larger
 # than the console can hold: its warm-up ends the program with the engine's
 # error line and exit code 1, before any window. Then, in one show, scene
 # '1' holds a million declarations (a file including another a thousand
@@ -17,6 +20,7 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 source "$(dirname "$0")/common/xvfb.sh"
 source "$(dirname "$0")/common/vendriluk.sh"
+source "$(dirname "$0")/common/bounded.sh"
 cp "$show/03/scene03.plg" "$work/scene03.plg"
 head -c 768 /dev/zero >"$show/06/s.pal"
 
@@ -38,6 +42,29 @@ code=0
 [ "$(since "$begun")" -le 20 ] || fail "the doubling includes took $(since "$begun") s"
 sanitizer_Clean "$work/err1"
 rm 03/l*.plg
+cp "$work/scene03.plg" 03/scene03.plg
+
+# A sprite too large to turn: eight 26-byte tracks (one key each) naming
+# big.png, 10922 by 1, whose turning square of 16383 by 16383 passes the
+# 16777216 pixels of any image.
+convert -size 10922x1 xc:'rgb(9,9,9)' -depth 8 -define png:color-type=0 -define png:bit-depth=8 03/big.png
+{
+  printf 'ANIMATION\x01\x00\x09\x00'
+  for _ in $(seq 8); do printf 'big' && head -c 23 /dev/zero; done   # name, two 16-bit words, x, y, angle, hide
+} >03/big.ani
+[ "$(stat -c %s 03/big.ani)" = $((13 + 8 * 26)) ] || fail "big.ani is not 13 + 8 x 26 bytes"
+sed 's/in=dance);/in=big);/' "$work/scene03.plg" >03/scene03.plg
+echo 'big=blender(ani=big.ani,in=dance);' >>03/scene03.plg
+begun=$(date +%s.%N)
+code=0
+bounded 3000 timeout 30 "$build/morvek09-w32" >"$work/out1b" 2>"$work/err1b" || code=$?
+[ $code = 1 ] || fail "exit code $code for a sprite too large to turn: $(tail -2 "$work/out1b") $(tail -3 "$work/err1b")"
+[ "$(tail -1 "$work/out1b")" = $' \xFE big:blender -> Error: ani_Load(): sprite big.png (10922x1) too large to turn: its 16383x16383 square passes 16777216 pixels !' ] ||
+  fail "a sprite too large to turn: $(tail -2 "$work/out1b")"
+[ -z "$(window_Id)" ] || fail "a window was opened for a sprite too large to turn"
+[ "$(since "$begun")" -le 10 ] || fail "the sprite too large to turn took $(since "$begun") s"
+sanitizer_Clean "$work/err1b"
+rm 03/big.ani 03/big.png
 cp "$work/scene03.plg" 03/scene03.plg
 
 # 2. A screen of 5000 by 4000 in scene '3': its warm-up pull asks for 20

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <unistd.h>
 #include <initializer_list>
 #include <string>
@@ -106,17 +107,34 @@ inline std::string object_Node(const std::string& name, unsigned id, unsigned pa
                              track(0xB020, 1, key(0, {0, 0, 0})) + track(0xB021, 1, key(0, {0, 0, 0, 1})));
 }
 
+// The folder where the tests of one process write their scene files: made
+// at its first use, removed with what it holds when the process ends (not
+// by a forked child that ends before it).
+inline const std::string& s3d_Dir()
+{
+    struct Folder {
+        pid_t owner = getpid();
+        std::string path = "/tmp/morvek-s3d-" + std::to_string(owner);
+        Folder() { std::filesystem::create_directories(path); }
+        ~Folder()
+        {
+            std::error_code ignored;
+            if (getpid() == owner) std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
+}
+
 // Runs 3dswrite on a description; the scene file's path, or "" on failure.
 inline std::string write_3DS(const std::string& desc, const std::string& name)
 {
-    std::string dir = "/tmp/morvek-s3d-" + std::to_string(getpid());
+    const std::string& dir = s3d_Dir();
     std::string txt = dir + "/" + name + ".txt", out = dir + "/" + name + ".3ds";
-    std::string cmd = "mkdir -p " + dir;
-    if (std::system(cmd.c_str()) != 0) return "";
     FILE* f = fopen(txt.c_str(), "wb");
     if (!f) return "";
     fwrite(desc.data(), 1, desc.size(), f);
     fclose(f);
-    cmd = std::string(MORVEK_3DSWRITE " ") + txt + " " + out;
+    std::string cmd = std::string(MORVEK_3DSWRITE " ") + txt + " " + out;
     return std::system(cmd.c_str()) == 0 ? out : "";
 }

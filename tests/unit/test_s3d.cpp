@@ -50,9 +50,7 @@ std::string read_File(const std::string& path)
 // A scene made in bytes, written where s3d_Init can read it.
 std::string write_Bytes(const std::string& bytes, const std::string& name)
 {
-    std::string dir = "/tmp/morvek-s3d-" + std::to_string(getpid());
-    std::string path = dir + "/" + name + ".3ds", cmd = "mkdir -p " + dir;
-    if (std::system(cmd.c_str()) != 0) return "";
+    std::string path = s3d_Dir() + "/" + name + ".3ds";
     std::ofstream f(path, std::ios::binary);
     f << bytes;
     return f ? path : "";

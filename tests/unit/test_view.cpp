@@ -1,6 +1,9 @@
 // The BSP world: loading into slots, refusing damaged worlds, drawing back to
 // front along the camera path, lightmaps and their checks.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -51,9 +54,9 @@ protected:
 };
 
 // Three triangles across the view at depths 5, 10 and 15, each with its own
-// lightmap level. The root holds the middle one (facing -z); the near one
+// lightmap level (unless the far one is given the near one's). The root holds the middle one (facing -z); the near one
 // lies in front of it, the far one behind.
-static std::string stacked_World(int width = 16)
+static std::string stacked_World(int width = 16, int farLightmap = 2)
 {
     WorldBytes w;
     std::vector<float> xyz;
@@ -65,7 +68,7 @@ static std::string stacked_World(int width = 16)
     w.children(true, true);
     w.polygon(1, width, 16, near, c1);   // front: the eye's side of the root plane
     w.children(false, false);
-    w.polygon(2, width, 16, far, c2);
+    w.polygon(farLightmap, width, 16, far, c2);
     w.children(false, false);
     return str(w.b);
 }
@@ -139,6 +142,69 @@ TEST_F(SceneView, LightmapNamesCarryTheSlot)
     EXPECT_EQ(p->image->pixels[0], 77);
     EXPECT_EQ(world[1]->root->polygons->next->polygon->image, nullptr) << "map1008.png is missing: drawn black";
     EXPECT_EQ(draw(1, 10), 0) << "the missing lightmap, read last, is drawn black over the first";
+}
+
+TEST_F(SceneView, PolygonsNamingOneLightmapShareItAndDrawAsBefore)
+{
+    struct Case {
+        float eye;
+        int centre;
+        const char* why;
+    } cases[] = {
+        {0, 50, "the near one, drawn last"},
+        {12.5f, 50, "only the far one faces the eye: the near one's lightmap"},
+        {7.5f, 100, "the middle one, drawn over the far one"},
+    };
+    for (const Case& c : cases) {
+        pack(stacked_Pack(stacked_World(16, 1), camera_At(c.eye)));
+        ASSERT_EQ(init_Scene(0, "w.bsp", "k.key"), 1);
+        const BspNode* root = world[0]->root;
+        ASSERT_TRUE(root->front->polygons->polygon->image);
+        EXPECT_EQ(root->front->polygons->polygon->image, root->back->polygons->polygon->image);
+        EXPECT_NE(root->polygons->polygon->image, root->front->polygons->polygon->image);
+        EXPECT_EQ(draw(0, 15), c.centre) << c.why;
+    }
+}
+
+// Peak resident memory, in kB, of a child process that loads "w.bsp".
+static long load_Peak_Kb()
+{
+    pid_t pid = fork();
+    if (pid == 0) _exit(load_World("w.bsp") ? 0 : 1);
+    int status = 0;
+    struct rusage use {};
+    wait4(pid, &status, 0, &use);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the world loads";
+    return use.ru_maxrss;
+}
+
+TEST_F(SceneView, ALightmapIsDecodedOncePerWorld)
+{
+    // n triangles in one node, all naming one 640 x 640 lightmap: 25 more
+    // of them must not cost 25 more decoded copies of 409600 bytes.
+    auto world_Of = [](int n) {
+        WorldBytes w;
+        w.header({-20, -20, 10, 20, -20, 10, 0, 20, 10});
+        const float plane[4] = {0, 0, -1, 10};
+        const int c[9] = {1, 1, 0, 8, 1, 1, 1, 8, 2};
+        for (int i = 0; i < n; i++) w.polygon(3, 16, 16, plane, c);
+        w.children(false, false);
+        return str(w.b);
+    };
+    const std::string map = grey_Png(640, 640, 90);
+    pack({{"w.bsp", world_Of(25)}, {"map0003.png", map}});
+    const long n = load_Peak_Kb();
+    pack({{"w.bsp", world_Of(50)}, {"map0003.png", map}});
+    const long twice = load_Peak_Kb();
+    EXPECT_LT(twice - n, 25 * 409600 / 1024 / 4) << "kB more for 25 more polygons (" << n << " kB for 25)";
+    actual_id = 0;
+    World* w = load_World("w.bsp");
+    ASSERT_TRUE(w);
+    int polygons = 0;
+    for (BspCell* c = w->root->polygons; c; c = c->next, polygons++) ASSERT_EQ(c->polygon->image, w->root->polygons->polygon->image);
+    EXPECT_EQ(polygons, 50);
+    EXPECT_EQ(w->root->polygons->polygon->image->pixels[640 * 640 - 1], 90);
+    free_World(w);
 }
 
 TEST_F(SceneView, SlotsAndMissingMembersAreRefused)

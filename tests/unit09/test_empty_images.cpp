@@ -113,6 +113,24 @@ TEST_F(EmptyRequests, EveryPluginAnswersThemThroughRealProducers)
     }
 }
 
+// A texture asked for no rows, then at 6 x 4: the ratios 3 / 6 and 2 / 4
+// make pixel (x, y) the picture's (x / 2, y / 2), the picture's pixels being
+// 1 to 6 row by row; after no columns, 3 x 2 gives the picture back.
+TEST_F(EmptyRequests, TextureAskedForNoRowsKeepsItsPicture)
+{
+    compile("t=texture(in=pic.png);\n");   // shared: every pull asks the one texture
+    auto pic = [](int x, int y) { return 1 + x + 3 * y; };
+    EXPECT_EQ(pull("t", 3, 0)->h, 0);
+    Gfx* big = pull("t", 6, 4);
+    ASSERT_EQ(big->w, 6);
+    ASSERT_EQ(big->h, 4);
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 6; x++) EXPECT_EQ(big->pixels[y * 6 + x], pic(x / 2, y / 2)) << x << "," << y;
+    EXPECT_EQ(pull("t", 0, 4)->w, 0);
+    Gfx* back = pull("t", 3, 2);
+    for (int i = 0; i < 6; i++) EXPECT_EQ(back->pixels[i], 1 + i);
+}
+
 // A screen's warm-up pull through a mirror that halves its one row: the
 // mirror's texture is asked for no rows at all.
 TEST_F(EmptyRequests, ZeroHeightMirrorUnderAScreen)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "scene_fixture.h"
 #include "sprite.h"
 
 namespace {
@@ -48,7 +49,7 @@ Sprite* ramp(int w, int h)
 struct OneSprite {
     AniTrack track{};
     AniTrack* tracks[2] = {nullptr, &track};
-    Animation anim{tracks, 1, 2};
+    Animation anim{tracks, 1, 2, nullptr, 0};
     explicit OneSprite(Sprite* s) { track.sprite = s; }
     ~OneSprite() { spr_Done(track.sprite); }
 };
@@ -245,17 +246,23 @@ std::string encode(int keys, const std::vector<TrackRec>& tracks, int count = -1
 }
 
 // The pictures ani_Read may ask for: "dot.png" a 1 x 1 picture of 9, "dot2"
-// one of 5, "wide.png" 10 x 6, "long.png" too long a side; anything else is missing.
+// one of 5, "wide.png" 10 x 6, "edge.png" 1 x 2731 (square 4096 x 4096:
+// exactly 16M pixels) and "long.png" 1 x 2732 (square 4098 x 4098, past
+// them); anything else is missing. `loads` counts the calls per name.
+std::map<std::string, int> loads;
+
 Sprite* table_Loader(const char* file)
 {
     std::string f = file;
+    loads[f]++;
     if (f == "dot.png" || f == "dot2.png") {
         Sprite* s = spr_Init(1, 1);
         s->pixels[0] = f == "dot.png" ? 9 : 5;
         return s;
     }
     if (f == "wide.png") return ramp(10, 6);
-    if (f == "long.png") return spr_Init(1, SPR_MAX_SIDE + 1);
+    if (f == "edge.png") return spr_Init(1, 2731);
+    if (f == "long.png") return spr_Init(1, 2732);
     return nullptr;
 }
 
@@ -330,7 +337,6 @@ TEST(AniLoad, DamagedFilesAreRefusedAndFreed)
         {"count 0", encode(1, {}, 0)},
         {"a name without NUL in its 9 bytes", unterminated},
         {"a missing picture", encode(1, {{"dot", {{0, 0, 0, 0}}}, {"nothere", {{0, 0, 0, 0}}}})},
-        {"a picture too large to turn", encode(1, {{"long", {{0, 0, 0, 0}}}})},
         {"more records announced than present", encode(2, {{"dot", {{1, 1, 0, 0}, {2, 2, 0, 0}}}}, 3)},
     };
     for (auto& c : cases) EXPECT_EQ(read_Bytes(c.bytes), nullptr) << c.what;
@@ -338,6 +344,49 @@ TEST(AniLoad, DamagedFilesAreRefusedAndFreed)
     Animation* a = read_Bytes(good + "trailing bytes are not read");
     EXPECT_NE(a, nullptr);
     ani_Done(a);
+}
+
+TEST(AniLoad, TracksNamingOnePictureShareOneSquare)
+{
+    // Tracks 1 and 3 name dot, track 2 dot2: two pictures loaded, two squares.
+    loads.clear();
+    Animation* a = read_Bytes(encode(1, {{"dot", {{3, 4, 0, 0}}}, {"dot2", {{10, 4, 0, 0}}}, {"dot", {{20, 7, 0, 0}}}}));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(loads["dot.png"], 1);
+    EXPECT_EQ(loads["dot2.png"], 1);
+    EXPECT_EQ(a->squareCount, 2);
+    EXPECT_EQ(a->tracks[1]->sprite, a->tracks[3]->sprite);
+    EXPECT_NE(a->tracks[1]->sprite, a->tracks[2]->sprite);
+    // Each track still draws its own picture at its own place.
+    Image img(32, 32, 0);
+    ani_Draw(a, 0, 0, 0, &img.g);
+    int inked = 0;
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 32; x++) inked += img.at(x, y) != 0;
+    EXPECT_EQ(inked, 3);
+    EXPECT_EQ(img.at(3, 4), 9);
+    EXPECT_EQ(img.at(10, 4), 5);
+    EXPECT_EQ(img.at(20, 7), 9);
+    ani_Done(a);
+}
+
+TEST(AniLoad, SquaresPastSixteenMegapixelsEndTheProgram)
+{
+    Animation* edge = read_Bytes(encode(1, {{"edge", {{0, 0, 0, 0}}}}));
+    ASSERT_NE(edge, nullptr) << "a square of exactly 16777216 pixels is allowed";
+    EXPECT_EQ(edge->tracks[1]->sprite->w, 4096);
+    ani_Done(edge);
+    // Eight tracks naming the picture: the first one ends the load.
+    std::vector<TrackRec> eight(8, TrackRec{"long", {{0, 0, 0, 0}}});
+    loads.clear();
+    const std::string bytes = encode(1, eight);
+    FILE* f = fmemopen((void*)bytes.data(), bytes.size(), "rb");
+    ExitCapture r = capture_Exit([&] { ani_Read(f, table_Loader); });
+    fclose(f);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "-> Error: ani_Load(): sprite long.png (1x2732) too large to turn: its 4098x4098 square "
+                     "passes 16777216 pixels !\n");
+    EXPECT_EQ(loads["long.png"], 1);
 }
 
 TEST(AniDraw, CountOneLoadsAndDrawsNothing)
