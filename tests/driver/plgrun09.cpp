@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "fatal.h"
 #include "morvek.h"
 
 int main(int argc, char** argv)
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: plgrun09 SCENE LABEL [N]\n");
         return 2;
     }
+    plg_CatchNew();
     int n = argc > 3 ? atoi(argv[3]) : 1;
     plg_Freq = 1.0;
     Script* s = Load_Script(argv[1], nullptr);
