@@ -104,10 +104,12 @@ static void enter_Request(PlugIn* p)
         plg_Frame++;
         requests = 0;
     }
-    if (++request_depth > kMaxRequestDepth) stop_Requests(p, "requests nest without end: a cycle needs a loop or window");
+    if (++request_depth > kMaxRequestDepth)
+        stop_Requests(p, "requests nest without end: a cycle needs a loop or window");
     if (++requests > plg_MaxRequests) {
         char message[160];
-        snprintf(message, sizeof message, "one frame makes more than %ld requests: declarations ask each other too often", plg_MaxRequests);
+        snprintf(message, sizeof message,
+                 "one frame makes more than %ld requests: declarations ask each other too often", plg_MaxRequests);
         stop_Requests(p, message);
     }
 }

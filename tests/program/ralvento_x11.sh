@@ -113,7 +113,7 @@ begun=$SECONDS
 code=0
 timeout 60 "$build/morvek-x11" >"$work/out4" 2>&1 || code=$?
 [ $code = 1 ] || fail "exit code $code for the chain of oscilators: $(tail -2 "$work/out4")"
-[ "$(tail -1 "$work/out4")" = "-> Error: one frame makes more than 1048576 requests: declarations ask each other too often !" ] ||
-  fail "chain of oscilators: $(tail -2 "$work/out4")"
+stop="-> Error: one frame makes more than 1048576 requests: declarations ask each other too often !"
+[ "$(tail -1 "$work/out4")" = "$stop" ] || fail "chain of oscilators: $(tail -2 "$work/out4")"
 [ $(( SECONDS - begun )) -le 20 ] || fail "the chain of oscilators took $(( SECONDS - begun )) s"
 echo "ok"

@@ -320,8 +320,8 @@ TEST(Plgrun09, AFailedNewEndsWithTheEngineError)
     // one new fails.
     std::string text;
     for (int i = 0; i < 500000; i++) text += "a:constant(k=1);\n";
-    RunResult r = run_In_Dir({"/bin/sh", "-c", std::string("ulimit -v 60000; exec ") + MORVEK_PLGRUN09 + " scene.plg a"},
-                             {{"scene.plg", text}});
+    std::string limited = std::string("ulimit -v 60000; exec ") + MORVEK_PLGRUN09 + " scene.plg a";
+    RunResult r = run_In_Dir({"/bin/sh", "-c", limited}, {{"scene.plg", text}});
     EXPECT_EQ(r.out, " <scene.plg>\n-> Error: out of memory !\n");
     EXPECT_EQ(r.code, 1) << r.err;
 }
