@@ -111,9 +111,11 @@ sed -i "0,/^m:mixer(tex=p,op=2);\$/s//m:mixer(tex=p,op=o17);\n$chain/" ralvento.
 [ "$(grep -c '=oscilator(' ralvento.plg)" = 17 ] || fail "the chain of oscilators was not written"
 begun=$SECONDS
 code=0
-timeout 60 "$build/morvek-x11" >"$work/out4" 2>&1 || code=$?
-[ $code = 1 ] || fail "exit code $code for the chain of oscilators: $(tail -2 "$work/out4")"
+timeout 60 "$build/morvek-x11" >"$work/out4" 2>"$work/err4" || code=$?
+[ $code = 1 ] || fail "exit code $code for the chain of oscilators: $(tail -2 "$work/out4") $(tail -5 "$work/err4")"
 stop="-> Error: one frame makes more than 1048576 requests: declarations ask each other too often !"
 [ "$(tail -1 "$work/out4")" = "$stop" ] || fail "chain of oscilators: $(tail -2 "$work/out4")"
+! grep -q 'ERROR: AddressSanitizer\|runtime error:' "$work/err4" ||
+  fail "sanitizer report: $(grep -m3 -A3 'ERROR\|runtime error' "$work/err4")"
 [ $(( SECONDS - begun )) -le 20 ] || fail "the chain of oscilators took $(( SECONDS - begun )) s"
 echo "ok"
