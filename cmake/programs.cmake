@@ -90,6 +90,7 @@ set(MORVEK09_INCLUDES
 # the version 0.7 "morvek.h" and "gfx.h" stand.
 set(MORVEK09_KEPT_SOURCES
   engine/plugin.cpp
+  engine/memory.cpp
   engine/layer.cpp
   engine/params.cpp
   media/gfx_copy.cpp

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "compiler.h"
+#include "fatal.h"
 #include "morvek.h"
 #include "mpeg.h"
 #include "musicapi.h"
@@ -101,6 +102,7 @@ static void play_EndFade(PlugIn* output, float t0)
 
 int morvek_Main()
 {
+    plg_CatchNew();
     printf("\n=== OOP-Morvek32b (%s, " MORVEK_COMPILER ") by the Morvek authors, 2000\n\n", prog_Build);
     prog_OpenFirst();
     for (Part& p : parts) compile_Part(p);

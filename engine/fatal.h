@@ -7,6 +7,9 @@
 
 // malloc that never returns null: a failed allocation is a fatal error.
 void* plg_Alloc(unsigned long size);
+// Makes a failed `new` (of the engine or of a container) the same fatal
+// error; each program and test driver calls it at start-up.
+void plg_CatchNew();
 
 // The end of every fatal path (plg_Fatal, PlugIn::Error, Script::Error): the
 // program exits with `code`. A fuzz target sets plg_ExitHook to a function

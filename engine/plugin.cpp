@@ -4,6 +4,8 @@
 // version 0.9 keeps only some of them.
 #include "plugin.h"
 
+#include <cstdio>
+
 #include "chain.h"
 #include "fatal.h"
 #include "morvek.h"
@@ -77,15 +79,33 @@ void ImageSet::adopt(Gfx* g)
 // reaches it at once.
 static const int kMaxRequestDepth = 1000;
 static int request_depth = 0;
+// Requests made since the enclosing request began: nothing is cached, so
+// declarations that each ask the one before several times multiply them
+// with every level.
+static long requests = 0;
+
+// Ends a graph that nests or multiplies its requests without end.
+[[noreturn]] static void stop_Requests(PlugIn* p, const char* message)
+{
+    request_depth = 0;
+    requests = 0;
+    if (p->script) p->Error(message);
+    plg_Fatal("%s", message);
+}
 
 static void enter_Request(PlugIn* p)
 {
-    if (request_depth == 0) plg_Frame++;
-    if (++request_depth > kMaxRequestDepth) {
-        request_depth = 0;
-        if (p->script)
-            p->Error("requests nest without end: a cycle needs a loop or window");
-        plg_Fatal("requests nest without end: a cycle needs a loop or window");
+    if (request_depth == 0) {
+        plg_Frame++;
+        requests = 0;
+    }
+    if (++request_depth > kMaxRequestDepth)
+        stop_Requests(p, "requests nest without end: a cycle needs a loop or window");
+    if (++requests > plg_MaxRequests) {
+        char message[160];
+        snprintf(message, sizeof message,
+                 "one frame makes more than %ld requests: declarations ask each other too often", plg_MaxRequests);
+        stop_Requests(p, message);
     }
 }
 
@@ -108,4 +128,5 @@ Gfx* plg_Stream(PlugIn* p, int w, int h)
 void plg_ResetRequests()
 {
     request_depth = 0;
+    requests = 0;
 }

@@ -93,6 +93,13 @@ public:
 
 // Requests from one plug-in to another go through these, so that a graph
 // whose requests nest without end (a shared cycle with no loop or window to
-// break it) ends with an error instead of overflowing the stack.
+// break it) ends with an error instead of overflowing the stack, and one
+// whose requests multiply (declarations that each ask the one before several
+// times) ends with an error instead of running for hours.
 float plg_Value(PlugIn* p);
 Gfx* plg_Stream(PlugIn* p, int w, int h);
+// The most requests that one request which no other encloses (a frame's or
+// a warm-up's pull, a value asked while a plug-in is built) may make in
+// all, itself included. Our shows make at most 95; a million of the
+// cheapest take some milliseconds.
+inline constexpr long plg_MaxRequests = 1L << 20;

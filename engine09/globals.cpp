@@ -30,7 +30,12 @@ void (*plg_OnExit)(int code) = nullptr;
 
 void plg_Exit(int code)
 {
-    if (plg_OnExit) plg_OnExit(code);
+    // A test or fuzz target that leaves through the seam asks further
+    // requests: those this exit left open are forgotten.
+    if (plg_OnExit) {
+        plg_ResetRequests();
+        plg_OnExit(code);
+    }
     exit(code);
 }
 

@@ -10,6 +10,7 @@
 
 #include "compiler.h"
 #include "crtdll.h"
+#include "fatal.h"
 #include "gfx.h"
 #include "keymap.h"
 #include "morvek.h"
@@ -134,6 +135,7 @@ static void close_Show(const StartFiles& f)
 
 int main()
 {
+    plg_CatchNew();
     plg_Clock = crtdll::clock;
     plg_DeepStack();   // the stack's top, from which nesting is measured
     printf("\n\xB0\xB1\xB2 OOP-Morvek32b (Win32/v0.9, " MORVEK_COMPILER ") by the Morvek authors, 2000\n\n");

@@ -57,6 +57,12 @@ void plg_Trace(Script* s);
 // Builds the plug-in that a type keyword names, or returns null for a
 // keyword that version 0.9 does not know.
 PlugIn* plg_Build(const char* keyword, Script* s, PlugIn* next);
+// What the lookups of one scene may build, the entries of its forks and
+// selectors counted: a scene that would build more ends its compile.
+inline constexpr int plg_MaxBuilt = 1 << 16;
+// Counts `n` more plug-ins (a switch's entries) for the scene compiled last;
+// returns 0, counting nothing, when they would pass plg_MaxBuilt.
+int plg_CountBuilt(int n);
 
 // Show state, written by the driver and read by the plug-ins.
 extern int plg_Shade;                   // added to every palette component of the presented frame
@@ -77,7 +83,8 @@ extern FILE* (*plg_OpenScript)(const char* name);
 // it at its music and display shut-down once those are open.
 extern void (*plg_Shutdown)();
 // Called with the exit code before the engine ends the program; a test may
-// leave through it instead (the engine exits when it returns).
+// leave through it instead (the engine exits when it returns), the requests
+// in progress forgotten first.
 extern void (*plg_OnExit)(int code);
 [[noreturn]] void plg_Exit(int code);
 // The engine's stops with exit code 0 (a file that is missing, a key code

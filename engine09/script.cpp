@@ -34,10 +34,12 @@ static const int kMaxIncludeDepth = 100;
 static const int kMaxFiles = 4096;
 static const int kMaxLines = 1 << 21;
 
-// Plug-ins that lookups may build for the scene compiled last. Every lookup
-// of a ":" declaration builds anew, so declarations that each name the next
-// one twice build 2 to the depth; ours build fewer than twenty per scene.
-static const int kMaxBuilt = 1 << 16;
+// Plug-ins that lookups may build for the scene compiled last, with the
+// entries of its forks and selectors (each may become a plug-in of its own).
+// Every lookup of a ":" declaration builds anew, so declarations that each
+// name the next one twice build 2 to the depth; ours build fewer than twenty
+// per scene, and their switches hold at most four entries.
+static const int kMaxBuilt = plg_MaxBuilt;
 static int built = 0;
 
 static Script* load_File(const char* name, Script* prev, const Including* outer, Budget* budget);
@@ -219,6 +221,13 @@ PlugIn* Script::plg_Get(const char* name)
     if (!p) Error("plg_Get(): plugin '%s' doesn't exists", s->type);
     s->plugin = p;
     return p;
+}
+
+int plg_CountBuilt(int n)
+{
+    if (n > kMaxBuilt - built) return 0;
+    built += n;
+    return 1;
 }
 
 void Script::Error(const char* format, ...)

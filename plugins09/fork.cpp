@@ -4,6 +4,7 @@
 #include "fork.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "convert.h"
@@ -36,6 +37,13 @@ void Switch::read(PlugIn* self, Script* s, int (*code)(PlugIn*, Script*, const c
 {
     char key[32];
     if (num <= 1) self->Error("number of forked streams must be grater then 1");
+    // Each entry may become a plug-in of its own: a table of millions would
+    // take minutes and gigabytes before the first frame.
+    if (!plg_CountBuilt(num)) {
+        char message[96];
+        snprintf(message, sizeof message, "%d entries pass the %d plug-ins a scene may build", num, plg_MaxBuilt);
+        self->Error(message);
+    }
     current = 0;
     switch (type) {
     case 0:

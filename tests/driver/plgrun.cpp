@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "dat.h"
+#include "fatal.h"
 #include "morvek.h"
 
 static void write_Pgm(const char* path, Gfx* g)
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: plgrun SECTION [LABEL] [W H [FRAMES [OUT.pgm]]]\n");
         return 2;
     }
+    plg_CatchNew();
     const char* label = argc > 2 ? argv[2] : "output";
     if (FILE* pack = fopen("ralvento.dat", "rb")) {
         fclose(pack);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "crtdll.h"
+#include "fatal.h"
 #include "morvek.h"
 
 int main(int argc, char** argv)
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: plgrun09 SCENE LABEL [N]\n");
         return 2;
     }
+    plg_CatchNew();
     int n = argc > 3 ? atoi(argv[3]) : 1;
     plg_Clock = crtdll::clock;
     plg_Freq = 1.0;

@@ -5,8 +5,9 @@
 # own level on the left half and black on the right, so the difference of
 # the halves names the part even under a flash or a beat); the program must
 # end by itself with exit code 0 and print the exact start-up trace. Escape
-# during the title and a script error are checked too, and, in a copy of the
-# real show, a section asking for a screen larger than any image.
+# during the title, a script error and a chain of oscilators whose requests
+# multiply (stopped at its bound) are checked too, and, in a copy of the real
+# show, a section asking for a screen larger than any image.
 # Args: build dir, source dir.
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -115,4 +116,23 @@ code=0
   fail "for a 65536x32768 screen: $(tail -3 "$work/out4")"
 [ $((SECONDS - begun)) -le 10 ] || fail "the 65536x32768 screen took $((SECONDS - begun)) s to refuse"
 ! grep -q 'ERROR: AddressSanitizer\|ERROR: LeakSanitizer\|runtime error:' "$work/err4" || fail "sanitizer report: $(head -5 "$work/err4")"
+
+# 5. Seventeen shared oscilators, each asking the one before as amp, add,
+# phase and time, give the title's mixer its operation: one value asks the
+# first 4^16 times, which never ended. The warm-up stops at the bound on the
+# requests of a frame, within seconds.
+sed -i 's/^output:scren(in=m);$/output:screen(in=m);/' ralvento.plg
+chain='o1=oscilator();'
+for i in $(seq 2 17); do m="o$((i - 1))"; chain+="\no$i=oscilator(amp=$m,add=$m,phase=$m,time=$m);"; done
+sed -i "0,/^m:mixer(tex=p,op=2);\$/s//m:mixer(tex=p,op=o17);\n$chain/" ralvento.plg
+[ "$(grep -c '=oscilator(' ralvento.plg)" = 17 ] || fail "the chain of oscilators was not written"
+begun=$SECONDS
+code=0
+timeout 60 "$build/morvek-x11" >"$work/out4" 2>"$work/err4" || code=$?
+[ $code = 1 ] || fail "exit code $code for the chain of oscilators: $(tail -2 "$work/out4") $(tail -5 "$work/err4")"
+stop="-> Error: one frame makes more than 1048576 requests: declarations ask each other too often !"
+[ "$(tail -1 "$work/out4")" = "$stop" ] || fail "chain of oscilators: $(tail -2 "$work/out4")"
+! grep -q 'ERROR: AddressSanitizer\|runtime error:' "$work/err4" ||
+  fail "sanitizer report: $(grep -m3 -A3 'ERROR\|runtime error' "$work/err4")"
+[ $(( SECONDS - begun )) -le 20 ] || fail "the chain of oscilators took $(( SECONDS - begun )) s"
 echo "ok"

@@ -7,9 +7,12 @@
 # ends before any window, with its message and exit code 1, in seconds and
 # within 3 GB. Then scene '3' asks for a screen larger
 # than the console can hold: its warm-up ends the program with the engine's
-# error line and exit code 1, before any window. Then, in one show, scene
+# error line and exit code 1, before any window. Then forks and selectors
+# of 10^8 entries and a chain of shared declarations that multiplies its
+# requests end at their bounds, each within seconds, bounded memory and
+# before any window. Then, in one show, scene
 # '1' holds a million declarations (a file including another a thousand
-# times, that one holding a thousand), scene '2' wires a fork of 600000
+# times, that one holding a thousand), scene '2' wires a fork of 60000
 # entries, all but one absent, into its output, and scene '3' is a screen
 # of 4 by 1 over a mirror that halves its one row, so its texture is asked
 # for no rows: the show plays, scene '1' shows, '3' is chosen and plays,
@@ -78,7 +81,48 @@ code=0
 [ -z "$(window_Id)" ] || fail "a window was opened for a 5000x4000 screen"
 sanitizer_Clean "$work/err2"
 
-# 3. A million declarations in scene '1', a fork of 600000 entries in '2',
+# 2b. Runs that stop at a bound: a fork of 10^8 entries in scene '2' and a
+# selector of 10^8 in scene '3' (their tables and absent entries took
+# gigabytes and minutes, and ended on a failed new), then in scene '3'
+# twelve shared oscilators, each asking the one before eight times, read by
+# a mirror's level (8^12 requests for one value at the warm-up). Each runs
+# under a memory bound of 3 GB, so that a regression fails instead of
+# filling the machine: ulimit -v in the release build; the sanitizer build
+# reserves terabytes of address space for its shadow, so there its own
+# limit on resident memory takes the place.
+stop_Run() {   # stop_Run WHAT LINE: the show must end with LINE and exit code 1
+  local code=0
+  begun=$(date +%s.%N)
+  if grep -q '^MORVEK_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}hard_rss_limit_mb=3072" \
+      timeout 60 "$build/morvek09-w32" >"$work/out2b" 2>"$work/err2b" || code=$?
+  else
+    (ulimit -v 3145728 && exec timeout 60 "$build/morvek09-w32") >"$work/out2b" 2>"$work/err2b" || code=$?
+  fi
+  [ $code = 1 ] || fail "exit code $code for $1: $(tail -2 "$work/out2b") $(tail -3 "$work/err2b")"
+  [ "$(tail -1 "$work/out2b")" = "$2" ] || fail "$1: $(tail -2 "$work/out2b")"
+  [ -z "$(window_Id)" ] || fail "a window was opened for $1"
+  [ "$(since "$begun")" -le 20 ] || fail "$1 took $(since "$begun") s"
+  sanitizer_Clean "$work/err2b"
+}
+sed 's/in=dance);/in=f);/' "$work/scene03.plg" >03/scene03.plg
+echo 'f=fork(num=100000000,inc=65,dec=66,s1=dance);' >>03/scene03.plg
+stop_Run "a fork of 10^8 entries" "-> Error: 100000000 entries pass the 65536 plug-ins a scene may build !"
+cp "$work/scene03.plg" 03/scene03.plg
+printf 'output=screen(xres=4,yres=1,pal=s.pal,in=z);\nz:mirror(level=v);\nv=selector(num=100000000,type=1,k1=65);\n' \
+  >06/scene06.plg
+stop_Run "a selector of 10^8 entries" "-> Error: 100000000 entries pass the 65536 plug-ins a scene may build !"
+{
+  printf 'output=screen(xres=4,yres=1,pal=s.pal,in=z);\nz:mirror(level=a12);\na0=constant(k=1);\n'
+  for i in $(seq 12); do
+    m="a$((i - 1))"
+    echo "a$i=oscilator(fce=4,freq=0,time=1,phase=[$m+$m+$m+$m+$m+$m+$m+$m]);"
+  done
+} >06/scene06.plg
+stop_Run "twelve oscilators asking the one before eight times" \
+  "-> Error: one frame makes more than 1048576 requests: declarations ask each other too often !"
+
+# 3. A million declarations in scene '1', a fork of 60000 entries in '2',
 # and in '3' a screen of 4 by 1 over a mirror of level 0: its texture is 4 by 0.
 printf 'output=screen(xres=4,yres=1,pal=s.pal,in=z);\nz:mirror(level=0);\n' >06/scene06.plg
 { echo '<m.plg>'; cat "$show/02/scene02.plg"; } >"$work/scene02.plg"
@@ -86,7 +130,7 @@ mv "$work/scene02.plg" 02/scene02.plg
 printf '<d.plg>\n%.0s' $(seq 1000) >02/m.plg
 printf 'd:constant(k=1);\n%.0s' $(seq 1000) >02/d.plg
 sed 's/in=dance);/in=f);/' "$work/scene03.plg" >03/scene03.plg
-echo 'f=fork(num=600000,inc=65,dec=66,s1=dance);' >>03/scene03.plg
+echo 'f=fork(num=60000,inc=65,dec=66,s1=dance);' >>03/scene03.plg
 grep -q 'in=f);' 03/scene03.plg || fail "scene03.plg's output does not read the fork"
 begun=$(date +%s.%N)
 "$build/morvek09-w32" >"$work/out" 2>"$work/err" &
@@ -95,7 +139,7 @@ wait_Window
 started=$(date +%s.%N)
 echo "compiled and opened in $(since "$begun") s"
 [ "$(grep -c '^ <d\.plg>$' "$work/out")" = 1000 ] || fail "d.plg was not included 1000 times"
-grep -q 'f:fork (num=600000,on=1,inc=65,dec=66)$' "$work/out" || fail "no fork of 600000 entries built"
+grep -q 'f:fork (num=60000,on=1,inc=65,dec=66)$' "$work/out" || fail "no fork of 60000 entries built"
 LC_ALL=C grep -qa $' \xFE z:mirror' "$work/out" || fail "scene 06 was not compiled"
 # Scene '1' from about 27.5 s after the window, as in our show.
 at 30

@@ -36,6 +36,19 @@ protected:
     }
 };
 
+// o1 to o16 and o, each shared and asking the one before as amp, add, phase
+// and time: one value of o asks o1 4^16 times.
+static std::string seventeen_Oscilators()
+{
+    std::string text = "x.plg\no1=oscilator();\n";
+    for (int i = 2; i <= 17; i++) {
+        std::string m = "o" + std::to_string(i - 1);
+        text += (i < 17 ? "o" + std::to_string(i) : "o") + "=oscilator(amp=" + m + ",add=" + m + ",phase=" + m +
+                ",time=" + m + ");\n";
+    }
+    return text + "}\n";
+}
+
 TEST_F(OscilatorTest, Functions)
 {
     struct Case {
@@ -115,6 +128,8 @@ TEST(OscilatorErrors, MessagesAndExitCodes)
          "-> Error: requests nest without end: a cycle needs a loop or window !\n"},
         {"a shared cycle of two", "x.plg\no=oscilator(fce=b);\nb=oscilator(time=o);\n}\n",
          "-> Error: requests nest without end: a cycle needs a loop or window !\n"},
+        {"seventeen shared oscilators, each asking the one before four times: 4^16 requests", seventeen_Oscilators(),
+         "-> Error: one frame makes more than 1048576 requests: declarations ask each other too often !\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,6 +1,11 @@
-// Plug-in base classes: Layer rescaling, ownership chains, wrong requests.
+// Plug-in base classes: Layer rescaling, ownership chains, wrong requests,
+// the bound on the requests of a frame and a failed allocation.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "fatal.h"
+#include "memory_limit.h"
 #include "morvek.h"
 #include "small_stack.h"
 
@@ -66,6 +71,23 @@ TEST(PlugIn, WrongRequestsAreFatal)
         ::testing::ExitedWithCode(1), "\n\n-> Error: value request on stream plugin !\n");
 }
 
+TEST(PlugIn, AFailedNewIsTheOutOfMemoryError)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer's allocator reports a failed new itself";
+#endif
+    // A container that grows past the memory there is: its new fails.
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            plg_CatchNew();
+            limit_Memory(64 << 20);
+            std::vector<char> held;
+            for (;;) held.resize(held.size() + (1 << 20));
+        },
+        ::testing::ExitedWithCode(1), "-> Error: out of memory !\n");
+}
+
 TEST(Layer, TheImageOfTheSizeBeforeStaysValidForOneMoreChange)
 {
     // A mapper asks its target and its texture of one layer: 320x240, then
@@ -77,6 +99,40 @@ TEST(Layer, TheImageOfTheSizeBeforeStaysValidForOneMoreChange)
     EXPECT_EQ(target->width, 320);   // read after the change: valid under the sanitizer build
     EXPECT_EQ(target->pixels[0], 77);
     EXPECT_EQ(texture->pixels[0], 77);
+}
+
+// Asks `child` for its value `times` times on every request; answers the sum.
+class Fan : public Value {
+public:
+    PlugIn* child;
+    long times;
+    Fan(PlugIn* child, long times) : Value((PlugIn*)nullptr), child(child), times(times) {}
+    using Value::Plug;
+    float Plug() override
+    {
+        float sum = 0;
+        for (long i = 0; i < times; i++) sum += plg_Value(child);
+        return sum;
+    }
+};
+
+TEST(PlugIn, ARequestMakesAtMostTheBoundOfRequestsInAll)
+{
+    // 2^20 requests, the outermost counted: a fan asking a constant
+    // 2^20 - 1 times is the most; each outermost request counts anew.
+    ASSERT_EQ(plg_MaxRequests, 1L << 20);
+    Constant one(nullptr, 1.0f);
+    Fan most(&one, (1L << 20) - 1);
+    EXPECT_EQ(plg_Value(&most), 1048575.0f);
+    EXPECT_EQ(plg_Value(&most), 1048575.0f);
+    Fan inner(&one, (1L << 19) - 1), outer(&inner, 2);   // 1 + 2 x 2^19
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            plg_Value(&outer);
+        },
+        ::testing::ExitedWithCode(1),
+        "-> Error: one frame makes more than 1048576 requests: declarations ask each other too often !\n");
 }
 
 // Counts its deletions and checks they come newest first.

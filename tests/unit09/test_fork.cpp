@@ -58,6 +58,20 @@ TEST_F(Switches, ConstructionErrors)
         {"a:fork(num=2,inc=-1,dec=2);", " \xFE a:fork \n\n-> Error: scan code out of range !\n"},
         {"a:selector(num=2,type=2,key=300);", " \xFE a:selector \n\n-> Error: scan code out of range !\n"},
         {"a:selector(num=2,type=1,k1='1',k2=256);", " \xFE a:selector \n\n-> Error: scan code out of range !\n"},
+        // Each entry counts as a plug-in the scene builds, the switch itself
+        // one more: 65536 in all, stopped before any entry, code or
+        // threshold is read or printed.
+        {"a:fork(num=65536,inc=65,dec=66);",
+         " \xFE a:fork \n\n-> Error: 65536 entries pass the 65536 plug-ins a scene may build !\n"},
+        {"a:fork(num=100000000,inc=65,dec=66);",
+         " \xFE a:fork \n\n-> Error: 100000000 entries pass the 65536 plug-ins a scene may build !\n"},
+        {"a:selector(num=100000000,type=1,k1=65);",
+         " \xFE a:selector \n\n-> Error: 100000000 entries pass the 65536 plug-ins a scene may build !\n"},
+        {"a:selector(num=2000000000,type=3,t1=1);",
+         " \xFE a:selector \n\n-> Error: 2000000000 entries pass the 65536 plug-ins a scene may build !\n"},
+        {"a:fork(num=40000,inc=65,dec=66,s1=b);\nb:fork(num=40000,inc=65,dec=66);",
+         " \xFE a:fork (num=40000,on=1,inc=65,dec=66)\n \xFE b:fork \n\n"
+         "-> Error: 40000 entries pass the 65536 plug-ins a scene may build !\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);

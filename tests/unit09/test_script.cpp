@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -330,6 +331,103 @@ TEST(Plgrun09, NestingWithoutEndStopsInOrder)
     EXPECT_NE(r.out.find("-> Error: plg_Get(): declarations nest without end at 'a' !\n"), std::string::npos);
 }
 
+// Asks `child` for its value `times` times on every request; answers the sum.
+struct Fan : Value {
+    PlugIn* child;
+    long times;
+    Fan(PlugIn* child, long times) : Value((PlugIn*)nullptr), child(child), times(times) {}
+    using Value::Plug;
+    float Plug() override
+    {
+        float sum = 0;
+        for (long i = 0; i < times; i++) sum += plg_Value(child);
+        return sum;
+    }
+};
+
+TEST(Requests, ARequestMakesAtMostTheBoundInAll)
+{
+    // 2^20 requests, the outermost counted; each outermost request counts anew.
+    ASSERT_EQ(plg_MaxRequests, 1L << 20);
+    Constant one(nullptr, 1.0f);
+    Fan most(&one, (1L << 20) - 1);
+    EXPECT_EQ(plg_Value(&most), 1048575.0f);
+    EXPECT_EQ(plg_Value(&most), 1048575.0f);
+    Fan inner(&one, (1L << 19) - 1), outer(&inner, 2);   // 1 + 2 x 2^19
+    ExitCapture e = capture_Exit([&] { plg_Value(&outer); });
+    EXPECT_EQ(e.code, 1);
+    EXPECT_EQ(e.out, "-> Error: one frame makes more than 1048576 requests: declarations ask each other too often !\n");
+    EXPECT_EQ(plg_Value(&most), 1048575.0f) << "the count starts anew after the error";
+}
+
+// a1 to a<depth>, shared oscilators each asking the one before eight times
+// through its phase (t x 0 + phase): a value of a<depth> is 8^depth, and
+// asking it makes 2^(3 depth + 1) - 1 requests: the oscilator, its five
+// numbers, its expression and eight times what a value of the one before makes.
+static std::string multiplying_Declarations(int depth)
+{
+    std::string text = "a0=constant(k=1);\n";
+    for (int i = 1; i <= depth; i++) {
+        std::string m = "a" + std::to_string(i - 1), sum = m;
+        for (int j = 1; j < 8; j++) sum += "+" + m;
+        text += "a" + std::to_string(i) + "=oscilator(fce=4,freq=0,time=1,phase=[" + sum + "]);\n";
+    }
+    return text;
+}
+
+static std::string last_Line(const std::string& out)
+{
+    return out.substr(out.rfind('\n', out.size() - 2) + 1);
+}
+
+TEST(Plgrun09, RequestsThatMultiplyAreBounded)
+{
+    const std::string stop =
+        "-> Error: one frame makes more than 1048576 requests: declarations ask each other too often !\n";
+    RunResult r = run09({{"scene.plg", multiplying_Declarations(6)}}, "a6");   // 2^19 - 1 requests
+    EXPECT_EQ(last_Line(r.out), "262144\n");
+    EXPECT_EQ(r.code, 0);
+    r = run09({{"scene.plg", multiplying_Declarations(7)}}, "a7");   // 2^22 - 1
+    EXPECT_EQ(last_Line(r.out), stop);
+    EXPECT_EQ(r.code, 1);
+    // Twelve levels took many minutes, twenty-four would never end: both
+    // stop at the bound, within a second of processor time, the deeper no
+    // dearer. A limit of five seconds stops a run that would not.
+    long ms[2];
+    for (int i = 0; i < 2; i++) {
+        int depth = 12 << i;
+        SCOPED_TRACE(depth);
+        struct rusage before {}, after {};
+        getrusage(RUSAGE_CHILDREN, &before);
+        r = run_In_Dir({"/bin/sh", "-c", std::string("ulimit -t 5; exec ") + MORVEK_PLGRUN09 + " scene.plg a" +
+                                             std::to_string(depth)},
+                       {{"scene.plg", multiplying_Declarations(depth)}});
+        getrusage(RUSAGE_CHILDREN, &after);
+        ms[i] = (after.ru_utime.tv_sec - before.ru_utime.tv_sec) * 1000L +
+                (after.ru_utime.tv_usec - before.ru_utime.tv_usec) / 1000;
+        EXPECT_EQ(last_Line(r.out), stop);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_LT(ms[i], 1000);
+    }
+    EXPECT_LT(ms[1], 2 * ms[0] + 100);
+}
+
+TEST(Plgrun09, AFailedNewEndsWithTheEngineError)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer's allocator reports a failed new itself and needs more address space";
+#endif
+    // Half a million declarations, each a node and three strings made with
+    // new, need some 75 MB beside the program's 25; under a limit of 60 MB
+    // one new fails.
+    std::string text;
+    for (int i = 0; i < 500000; i++) text += "a:constant(k=1);\n";
+    std::string limited = std::string("ulimit -v 60000; exec ") + MORVEK_PLGRUN09 + " scene.plg a";
+    RunResult r = run_In_Dir({"/bin/sh", "-c", limited}, {{"scene.plg", text}});
+    EXPECT_EQ(r.out, " <scene.plg>\n-> Error: out of memory !\n");
+    EXPECT_EQ(r.code, 1) << r.err;
+}
+
 TEST(Plgrun09, OverlongStatementsAndWordsAreCut)
 {
     std::string word(300, 'w');
@@ -435,23 +533,23 @@ TEST_F(ScriptTest, LoaderExitsShutDownAndCloseTheirFiles)
 
 TEST_F(ScriptTest, LongScenesAndForkEntriesAreDeletedWithoutDeepRecursion)
 {
-    // A scene of 300,000 declarations, and a fork of 300,000 entries none of
-    // which is given, each becoming a Layer on its declaration's owned
-    // chain: deleting either took a stack frame per link and overflowed a
-    // 1 MB stack.
-    const int n = 300000;
-    std::string text = "f:fork(num=" + std::to_string(n) + ",inc=65,dec=66);\n";
+    // A scene of 300,000 declarations, and a fork of the most entries a
+    // scene may build beside the fork itself, none of them given, each
+    // becoming a Layer on its declaration's owned chain: deleting either
+    // took a stack frame per link and overflowed a 1 MB stack.
+    const int n = 300000, entries = plg_MaxBuilt - 1;
+    std::string text = "f:fork(num=" + std::to_string(entries) + ",inc=65,dec=66);\n";
     for (int i = 0; i < n; i++) text += "a:constant(k=1);\n";
     testing::internal::CaptureStdout();
     Script* s = compile(text);
     Fork* f = dynamic_cast<Fork*>(s->plg_Get("f"));
     testing::internal::GetCapturedStdout();
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->sw.num, n);
+    EXPECT_EQ(f->sw.num, entries);
     int nodes = 0;
     for (Script* d = s; d; d = d->prev) nodes++;
     EXPECT_EQ(nodes, n + 1);
-    EXPECT_EQ(chain_Length(find("f")->owned), n + 3);   // time= and type= Constants, the entries and in= Layers
+    EXPECT_EQ(chain_Length(find("f")->owned), entries + 3);   // time= and type= Constants, the entries and in= Layers
     run_On_Small_Stack([&] { delete chain; });
     chain = nullptr;
 }
