@@ -8,9 +8,12 @@
 // loader's own opening and reading code runs without a disk write per input.
 // The target changes into that directory, so corpus directories must be
 // given to it as absolute paths (run.sh does).
-// Images larger than 64 MiB are refused by the allocator (the engine then
-// takes its "out of memory" exit), so a script asking for huge sizes ends
-// cleanly instead of exhausting the machine.
+// The engine refuses images past 16M pixels; at that size one nearest-
+// neighbour rescale a frame already takes seconds under the fuzzer's
+// instrumentation. So here the allocator refuses any block past 1 MiB (the
+// engine then takes its "out of memory" exit): the fuzzer spends its time on
+// the scripts' logic, not on pixels, and no input runs into the timeout
+// merely by asking for large windows.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -29,7 +32,7 @@ extern "C" const char* __asan_default_options()
 {
     // A fatal exit leaves the plug-ins being built unreachable (they cannot
     // be deleted half-built), so leaks are expected and not reported.
-    return "allocator_may_return_null=1:max_allocation_size_mb=64:detect_leaks=0";
+    return "allocator_may_return_null=1:max_allocation_size_mb=1:detect_leaks=0";
 }
 
 // Options added to the command line, so every run of the target has them:

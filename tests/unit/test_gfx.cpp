@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include <unistd.h>
+
 #include "gfx.h"
 
 static Gfx* ramp(int w, int h)
@@ -21,6 +23,28 @@ TEST(Gfx, InitClearsAndDoneFrees)
     ASSERT_EQ(g->height, 17);
     for (int i = 0; i < 33 * 17; i++) ASSERT_EQ(g->pixels[i], 0);
     EXPECT_EQ(gfx_Done(g), 1);
+}
+
+TEST(Gfx, InitKeepsToSixteenMegapixels)
+{
+    Gfx* g = gfx_Init(4096, 4096);   // 16777216 pixels: the largest image
+    EXPECT_EQ(g->pixels[4096 * 4096 - 1], 0);
+    gfx_Done(g);
+    const struct {
+        int w, h;
+        const char* message;
+    } cases[] = {
+        {4097, 4096, "-> Error: gfx_Init\\(\\): image 4097x4096 too large: at most 16777216 pixels !"},
+        {1, 16777217, "image 1x16777217 too large"},
+        {65536, 65536, "image 65536x65536 too large"},   // the product passes an int
+    };
+    for (const auto& c : cases)
+        EXPECT_EXIT(
+            {
+                dup2(2, 1);
+                gfx_Init(c.w, c.h);
+            },
+            ::testing::ExitedWithCode(1), c.message);
 }
 
 struct BlitCase {

@@ -120,6 +120,10 @@ TEST(LoopGraph, FatalRequests)
         {"s\nl=loop(in=z,type=2);\nz=zoomer(tex=l);\n}\n", "-> Error: unknown looping type !"},
         {"s\nl=loop(in=m);\nm=mixer(in=l,tex=l,op=3);\n}\n",
          "-> Error: requests nest without end: a cycle needs a loop or window !"},
+        // A window asking its feedback at a size the scene sets: the loop's
+        // buffer would be rescaled into 22M pixels every frame.
+        {"s\nl=loop(in=m,type=1);\nm=window(win=l,x=2,w=4,h=5555555);\n}\n",
+         "-> Error: gfx_Init(): image 4x5555555 too large: at most 16777216 pixels !"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
