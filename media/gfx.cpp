@@ -8,14 +8,16 @@
 #include "fatal.h"
 #include "imagebound.h"
 
+long gfx_MaxPixels = kMaxImagePixels;
+
 Gfx* gfx_Init(int w, int h)
 {
     if (w < 0 || h < 0) plg_Fatal("gfx_Init(): bad image size %dx%d", w, h);
     // Plug-ins make their images at the sizes scenes ask for; one bound for
     // all keeps a single number in a scene from costing gigabytes and
     // seconds a frame.
-    if ((long long)w * h > kMaxImagePixels)
-        plg_Fatal("gfx_Init(): image %dx%d too large: at most %ld pixels", w, h, kMaxImagePixels);
+    if ((long long)w * h > gfx_MaxPixels)
+        plg_Fatal("gfx_Init(): image %dx%d too large: at most %ld pixels", w, h, gfx_MaxPixels);
     Gfx* img = (Gfx*)plg_Alloc(sizeof(Gfx));
     size_t n = (size_t)w * (size_t)h;
     // An empty image still owns one byte, cleared like every other pixel

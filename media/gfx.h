@@ -11,7 +11,10 @@ struct Gfx {
     unsigned char* pixels;  // width * height bytes
 };
 
-Gfx* gfx_Init(int w, int h);                 // all pixels 0
+Gfx* gfx_Init(int w, int h);                 // all pixels 0; ends the program past gfx_MaxPixels
+// The largest image gfx_Init makes: kMaxImagePixels. The script fuzzer
+// lowers it so that no input spends its time on pixels.
+extern long gfx_MaxPixels;
 int gfx_Done(Gfx* img);                      // frees pixels and record; 1
 int gfx_Resize(Gfx* src, Gfx* dst);          // nearest neighbour over all of dst; 1
 int gfx_Blit(Gfx* src, Gfx* dst, int sx, int sy, int dx, int dy, int w, int h);

@@ -10,10 +10,11 @@
 // given to it as absolute paths (run.sh does).
 // The engine refuses images past 16M pixels; at that size one nearest-
 // neighbour rescale a frame already takes seconds under the fuzzer's
-// instrumentation. So here the allocator refuses any block past 1 MiB (the
-// engine then takes its "out of memory" exit): the fuzzer spends its time on
-// the scripts' logic, not on pixels, and no input runs into the timeout
-// merely by asking for large windows.
+// instrumentation. So here images keep to 1M pixels (gfx_MaxPixels): the
+// fuzzer spends its time on the scripts' logic, not on pixels, and no input
+// runs into the timeout merely by asking for large windows. Other blocks
+// larger than 64 MiB are refused by the allocator (the engine then takes its
+// "out of memory" exit), so no script exhausts the machine.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "fatal.h"
+#include "gfx.h"
 #include "morvek.h"
 #include "screen.h"
 
@@ -32,7 +34,7 @@ extern "C" const char* __asan_default_options()
 {
     // A fatal exit leaves the plug-ins being built unreachable (they cannot
     // be deleted half-built), so leaks are expected and not reported.
-    return "allocator_may_return_null=1:max_allocation_size_mb=1:detect_leaks=0";
+    return "allocator_may_return_null=1:max_allocation_size_mb=64:detect_leaks=0";
 }
 
 // Options added to the command line, so every run of the target has them:
@@ -75,6 +77,7 @@ static void setup()
     // driver gives it a console that shows nothing.
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     char dir[] = "/tmp/fuzz-script-XXXXXX";
+    gfx_MaxPixels = 1L << 20;
     if (!mkdtemp(dir) || chdir(dir) != 0) abort();
     script_fd = memfd_create("ralvento.plg", 0);
     std::string target = "/proc/self/fd/" + std::to_string(script_fd);
