@@ -37,13 +37,15 @@ static int window_Corner(float v, int n)
 
 Gfx* Plazma::Plug(int w, int h)
 {
+    // The target first: a size past the largest image ends there, before a
+    // table four times its size is made.
+    Gfx* target = plg_Pull(this, in, w, h);
     if (!table || w != table_w || h != table_h) {
         free(table);
         table = map_InitPlazma(w, h);
         table_w = w;
         table_h = h;
     }
-    Gfx* target = plg_Pull(this, in, w, h);
     int t = plg_Int(plg_Value(type));
     int vb = plg_Int(plg_Value(b)), vg = plg_Int(plg_Value(g)), vr = plg_Int(plg_Value(r));
     int x1 = window_Corner(plg_Value(xr), w), y1 = window_Corner(plg_Value(yr), h);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mapper.h"
+#include "memory_limit.h"
 #include "script_fixture.h"
 #include "subprocess.h"
 #include "voxel.h"
@@ -102,6 +103,22 @@ TEST_F(RendererPlugins, PlazmaBrightnessAndANewSize)
         gfx_Done(want);
         free(table);
     }
+}
+
+TEST_F(RendererPlugins, PlazmaRefusesATooLargeSizeBeforeMakingItsTable)
+{
+    // A window may ask any size; the table for 20000 x 20000 would take
+    // 1.6 GB and a minute to fill.
+    Script* s = compile("x.plg\nout=plazma();\n}\n", "x.plg");
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+#ifndef __SANITIZE_ADDRESS__
+            limit_Memory(256 << 20);
+#endif
+            request(s, "out", 20000, 20000);
+        },
+        ::testing::ExitedWithCode(1), "-> Error: gfx_Init\\(\\): image 20000x20000 too large");
 }
 
 TEST_F(RendererPlugins, MapperPassesItsValues)
