@@ -83,12 +83,16 @@ static int request_depth = 0;
 // declarations that each ask the one before several times multiply them
 // with every level.
 static long requests = 0;
+// Pixels those requests asked for, likewise.
+static long long pixels = 0;
+long long plg_MaxFramePixels = 64LL << 24;
 
 // Ends a graph that nests or multiplies its requests without end.
 [[noreturn]] static void stop_Requests(PlugIn* p, const char* message)
 {
     request_depth = 0;
     requests = 0;
+    pixels = 0;
     if (p->script) p->Error(message);
     plg_Fatal("%s", message);
 }
@@ -98,6 +102,7 @@ static void enter_Request(PlugIn* p)
     if (request_depth == 0) {
         plg_Frame++;
         requests = 0;
+        pixels = 0;
     }
     if (++request_depth > kMaxRequestDepth)
         stop_Requests(p, "requests nest without end: a cycle needs a loop or window");
@@ -117,9 +122,24 @@ float plg_Value(PlugIn* p)
     return v;
 }
 
+// Ends a graph whose requests ask for more pixels than a frame may cost.
+static void count_Pixels(PlugIn* p, int w, int h)
+{
+    long long area = w > 0 && h > 0 ? (long long)w * h : 0;
+    if (area > plg_MaxFramePixels - pixels) {
+        char message[160];
+        snprintf(message, sizeof message,
+                 "one frame asks for more than %lld pixels: declarations ask each other for too much",
+                 plg_MaxFramePixels);
+        stop_Requests(p, message);
+    }
+    pixels += area;
+}
+
 Gfx* plg_Stream(PlugIn* p, int w, int h)
 {
     enter_Request(p);
+    count_Pixels(p, w, h);
     Gfx* g = p->Plug(w, h);
     request_depth--;
     return g;
@@ -129,4 +149,5 @@ void plg_ResetRequests()
 {
     request_depth = 0;
     requests = 0;
+    pixels = 0;
 }

@@ -103,3 +103,9 @@ Gfx* plg_Stream(PlugIn* p, int w, int h);
 // all, itself included. Our shows make at most 95; a million of the
 // cheapest take some milliseconds.
 inline constexpr long plg_MaxRequests = 1L << 20;
+// The most pixels the stream requests of one such request may ask for in
+// all (every request's width times height): 64 images of the largest size.
+// Every request costs in proportion to its pixels, so with the bound above
+// this keeps a frame's work in proportion too. A 640 x 300 show making 95
+// requests asks for under 2^25. The script fuzzer lowers it.
+extern long long plg_MaxFramePixels;

@@ -6,10 +6,12 @@
 
 #include "fatal.h"
 
+int gfx_MaxSplinePoints = kMaxSplinePoints;
+
 Spline* gfx_InitSpline(int num, int type, const char* values)
 {
-    if (num < 2 || num > kMaxSplinePoints)
-        plg_Fatal("gfx_InitSpline(): %d control points (2 to %d)", num, kMaxSplinePoints);
+    if (num < 2 || num > gfx_MaxSplinePoints)
+        plg_Fatal("gfx_InitSpline(): %d control points (2 to %d)", num, gfx_MaxSplinePoints);
     return spl_InitCubic(num, type == 1, values);
 }
 

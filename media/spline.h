@@ -7,7 +7,10 @@
 #include "splinecore.h"
 
 // `values` holds decimal numbers separated by single blanks; at most num of
-// them are read (num must be 2 to kMaxSplinePoints). Never null.
+// them are read (num must be 2 to gfx_MaxSplinePoints). Never null.
 Spline* gfx_InitSpline(int num, int type, const char* values);
+// kMaxSplinePoints: a spline of that many points takes half a gigabyte and,
+// on some machines, seconds to build. The script fuzzer lowers it.
+extern int gfx_MaxSplinePoints;
 float gfx_CalcSpline(Spline* s, int type, float t);
 void gfx_DoneSpline(Spline* s);

@@ -8,13 +8,15 @@
 // loader's own opening and reading code runs without a disk write per input.
 // The target changes into that directory, so corpus directories must be
 // given to it as absolute paths (run.sh does).
-// The engine refuses images past 16M pixels; at that size one nearest-
-// neighbour rescale a frame already takes seconds under the fuzzer's
-// instrumentation. So here images keep to 1M pixels (gfx_MaxPixels): the
-// fuzzer spends its time on the scripts' logic, not on pixels, and no input
-// runs into the timeout merely by asking for large windows. Other blocks
-// larger than 64 MiB are refused by the allocator (the engine then takes its
-// "out of memory" exit), so no script exhausts the machine.
+// The engine refuses images past 16M pixels and frames asking for more than
+// 64 such images; at those sizes one frame takes seconds or minutes under
+// the fuzzer's instrumentation. So here images keep to 1M pixels
+// (gfx_MaxPixels) and a frame to 512K (plg_MaxFramePixels), and a path to
+// 65536 points (gfx_MaxSplinePoints, 2^24 in the engine): the fuzzer spends
+// its time on the scripts' logic, not on pixels and points, and no input
+// runs into the timeout merely by asking for large windows or long paths.
+// Other blocks larger than 64 MiB are refused by the allocator (the engine
+// then takes its "out of memory" exit), so no script exhausts the machine.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -29,6 +31,7 @@
 #include "gfx.h"
 #include "morvek.h"
 #include "screen.h"
+#include "spline.h"
 
 extern "C" const char* __asan_default_options()
 {
@@ -76,8 +79,10 @@ static void setup()
     // display the console library would end the process. SDL's dummy
     // driver gives it a console that shows nothing.
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    char dir[] = "/tmp/fuzz-script-XXXXXX";
     gfx_MaxPixels = 1L << 20;
+    plg_MaxFramePixels = 1LL << 19;
+    gfx_MaxSplinePoints = 1 << 16;
+    char dir[] = "/tmp/fuzz-script-XXXXXX";
     if (!mkdtemp(dir) || chdir(dir) != 0) abort();
     script_fd = memfd_create("ralvento.plg", 0);
     std::string target = "/proc/self/fd/" + std::to_string(script_fd);

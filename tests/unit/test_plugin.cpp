@@ -135,6 +135,58 @@ TEST(PlugIn, ARequestMakesAtMostTheBoundOfRequestsInAll)
         "-> Error: one frame makes more than 1048576 requests: declarations ask each other too often !\n");
 }
 
+// Asks `child` for a w x h image `times` times on every request; answers the
+// last. The images are never looked at, so only the count of pixels asked
+// for matters.
+class StreamFan : public Stream {
+public:
+    PlugIn* child;
+    long times;
+    StreamFan(PlugIn* child, long times) : Stream((PlugIn*)nullptr), child(child), times(times) {}
+    using Stream::Plug;
+    Gfx* Plug(int w, int h) override
+    {
+        Gfx* g = nullptr;
+        for (long i = 0; i < times; i++) g = plg_Stream(child, w, h);
+        return g;
+    }
+};
+
+TEST(PlugIn, AFrameAsksForAtMostTheBoundOfPixels)
+{
+    // 2^30 pixels in all, the outermost request counted: 64 requests of
+    // 4096 x 4096 are the most; each outermost request counts anew, and
+    // empty or negative sizes count nothing.
+    ASSERT_EQ(plg_MaxFramePixels, 1LL << 30);
+    StreamFan leaf(nullptr, 0);
+    StreamFan most(&leaf, 63);
+    plg_Stream(&most, 4096, 4096);
+    plg_Stream(&most, 4096, 4096);
+    StreamFan empty(&leaf, 100);
+    plg_Stream(&empty, -4096, 4096);
+    plg_Stream(&empty, 0, 1 << 30);
+    const struct {
+        long times;
+        int w, h;
+        const char* why;
+    } over[] = {
+        {64, 4096, 4096, "one request of 4096 x 4096 too many"},
+        {0, 65536, 32768, "one request past the bound, its size past an int"},
+        {1, 1 << 15, 1 << 15, "the outermost request alone takes the whole bound"},
+    };
+    for (const auto& c : over) {
+        SCOPED_TRACE(c.why);
+        StreamFan fan(&leaf, c.times);
+        EXPECT_EXIT(
+            {
+                dup2(2, 1);
+                plg_Stream(&fan, c.w, c.h);
+            },
+            ::testing::ExitedWithCode(1),
+            "-> Error: one frame asks for more than 1073741824 pixels: declarations ask each other for too much !\n");
+    }
+}
+
 // Counts its deletions and checks they come newest first.
 class Link : public Value {
 public:
