@@ -105,6 +105,22 @@ TEST_F(RendererPlugins, PlazmaBrightnessAndANewSize)
     }
 }
 
+TEST_F(RendererPlugins, PlazmaAskedAgainWhileItPullsItsTargetKeepsItsOwnTable)
+{
+    // The target is a window that pastes the plazma itself at 4 x 4: the
+    // inner request makes a 4 x 4 table, and the outer request must still
+    // draw from a 64 x 48 one (reading the small one runs past its end).
+    Script* s = compile("x.plg\nout=plazma(in=w,b=100,r=3,g=4);\nw=window(win=out,w=4,h=4);\n}\n", "x.plg");
+    std::vector<unsigned char> got = request(s, "out", 64, 48);
+    unsigned char* table = map_InitPlazma(64, 48);
+    Gfx* want = gfx_Init(64, 48);
+    int x = (int)(63 * 0.5), y = (int)(47 * 0.5);
+    run_Plazma(x, y, x, y, x, y, 3, 4, 100, 0, table, want);
+    EXPECT_EQ(got, pixels(want));
+    gfx_Done(want);
+    free(table);
+}
+
 TEST_F(RendererPlugins, PlazmaRefusesATooLargeSizeBeforeMakingItsTable)
 {
     // A window may ask any size; the table for 20000 x 20000 would take
