@@ -122,10 +122,8 @@ float plg_Value(PlugIn* p)
     return v;
 }
 
-// Ends a graph whose requests ask for more pixels than a frame may cost.
-static void count_Pixels(PlugIn* p, int w, int h)
+void plg_CountPixels(PlugIn* p, long long area)
 {
-    long long area = w > 0 && h > 0 ? (long long)w * h : 0;
     if (area > plg_MaxFramePixels - pixels) {
         char message[160];
         snprintf(message, sizeof message,
@@ -139,7 +137,7 @@ static void count_Pixels(PlugIn* p, int w, int h)
 Gfx* plg_Stream(PlugIn* p, int w, int h)
 {
     enter_Request(p);
-    count_Pixels(p, w, h);
+    plg_CountPixels(p, w > 0 && h > 0 ? (long long)w * h : 0);
     Gfx* g = p->Plug(w, h);
     request_depth--;
     return g;

@@ -109,3 +109,7 @@ inline constexpr long plg_MaxRequests = 1L << 20;
 // this keeps a frame's work in proportion too. A 640 x 300 show making 95
 // requests asks for under 2^25. The script fuzzer lowers it.
 extern long long plg_MaxFramePixels;
+// Adds `area` pixels of work to the frame's count (every stream request adds
+// its width times height; an effect that goes over its image many times adds
+// each time), ending the program through p's error path past the bound.
+void plg_CountPixels(PlugIn* p, long long area);

@@ -387,6 +387,9 @@ Gfx* Mixer::filter(int o, int w, int h)
         return I;
     }
     int k = plg_Int(plg_Value(Int));
+    // k passes over the image: a scene can ask for billions, so they count
+    // against the frame's pixels like k more requests of this size.
+    if (k > 0) plg_CountPixels(this, (long long)k * (long long)n);
     if (o == 10) smooth_Vertical(I, k);
     if (o == 11) smooth_Horizontal(I, k);
     if (o == 21) smooth_Both(I, k);

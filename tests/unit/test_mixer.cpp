@@ -5,6 +5,8 @@
 #include <climits>
 #include <random>
 
+#include <unistd.h>
+
 #include "compositing_fixture.h"
 #include "mixer.h"
 #include "subprocess.h"
@@ -310,6 +312,31 @@ TEST_F(MixerTest, SmoothingMatchesTheStepsOnRandomImages)
     }
 }
 
+TEST_F(MixerTest, SmoothingPassesCountAgainstTheFramesPixels)
+{
+    // With a bound of 1000: the mixer's request and its input's, 8 x 8 each,
+    // leave room for 13 passes of 64 pixels (128 + 832 = 960); 14 pass it.
+    long long bound = plg_MaxFramePixels;
+    plg_MaxFramePixels = 1000;
+    for (int op : {10, 11, 21}) {
+        SCOPED_TRACE(op);
+        Mixer* most = build<Mixer>("m=mixer(op=" + std::to_string(op) + ",int=13);\n", "m");
+        plg_Stream(most, 8, 8);
+        delete chain;
+        chain = nullptr;
+        Mixer* over = build<Mixer>("m=mixer(op=" + std::to_string(op) + ",int=14);\n", "m");
+        EXPECT_EXIT(
+            {
+                dup2(2, 1);
+                plg_Stream(over, 8, 8);
+            },
+            ::testing::ExitedWithCode(1), "-> Error: one frame asks for more than 1000 pixels");
+        delete chain;
+        chain = nullptr;
+    }
+    plg_MaxFramePixels = bound;
+}
+
 TEST(Mixer, FatalRequests)
 {
     struct Case {
@@ -324,6 +351,8 @@ TEST(Mixer, FatalRequests)
         {"s\nm=mixer(in=m,op=0);\n}\n", "-> Error: requests nest without end: a cycle needs a loop or window !"},
         {"s\nm=mixer(in=m,tex=m,op=3);\n}\n", "-> Error: requests nest without end: a cycle needs a loop or window !"},
         {"s\nm=mixer(in=5);\n}\n", "-> Error: stream request on value plugin !"},
+        {"s\nm=mixer(op=21,int=2000000000);\n}\n",
+         "-> Error: one frame asks for more than 1073741824 pixels: declarations ask each other for too much !"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
