@@ -57,6 +57,20 @@ TEST_F(Output, ScreenDefaultsAndWarmUp)
     EXPECT_EQ(f.h, 240);
 }
 
+TEST_F(Output, ScreenHandsItsRegionToTheGlue)
+{
+    Script* s = compile("x.plg\nout:screen(xres=64,yres=48,x=5,y=7,w=32,h=20);\n}\n", "x.plg");
+    EXPECT_EQ(s->plg_Get("out")->Plug(256, 256), nullptr);
+    ASSERT_EQ(fake.frames.size(), 1u);
+    const FakeFrame& f = fake.frames[0];
+    EXPECT_EQ(f.image_w, 64);
+    EXPECT_EQ(f.image_h, 48);
+    EXPECT_EQ(f.x, 5);
+    EXPECT_EQ(f.y, 7);
+    EXPECT_EQ(f.part, 32);
+    EXPECT_EQ(f.h, 20);
+}
+
 TEST_F(Output, WarmUpPullsTheInputAtTheScreensOwnSize)
 {
     // The texture is rescaled to whatever size it is asked: after the
@@ -155,6 +169,12 @@ TEST_F(Output, TextureRescalesItsOwnImage)
     Gfx* back = plg_Stream(t, 40, 30);
     EXPECT_EQ(back->pixels[0], 250);
     EXPECT_EQ(back->pixels[40 * 29 + 39], (uint8_t)(10 + 39 * 7 + 29 * 3));
+    // Only the height changes: row y of the 40 x 60 image is row y / 2.
+    Gfx* tall = plg_Stream(t, 40, 60);
+    ASSERT_EQ(tall->height, 60);
+    EXPECT_EQ(tall->pixels[40 * 1], 250);
+    EXPECT_EQ(tall->pixels[40 * 59 + 39], (uint8_t)(10 + 39 * 7 + 29 * 3));
+    EXPECT_EQ(tall->pixels[40 * 7 + 3], (uint8_t)(10 + 3 * 7 + 3 * 3));
 }
 
 TEST_F(Output, TextureAskedForNoRowsKeepsItsPicture)

@@ -70,13 +70,14 @@ TEST_F(LoopTest, ImageOfAnotherSizeIsStoredByType)
 
 // Only an image of the buffer's width and height counts as the same size:
 // one that matches in one of them is stored centred into the 8 x 4 buffer
-// like any other, and returned.
+// like any other, and returned. An odd difference of a larger image halves
+// toward zero: (4 - 7) / 2 and (8 - 11) / 2 are -1, not -2.
 TEST_F(LoopTest, ImageMatchingTheBufferInOneSideIsStored)
 {
     struct Case {
         int w, h;
         int dx, dy;   // (buffer size - image size) / 2
-    } cases[] = {{8, 6, 0, -1}, {6, 4, 1, 0}};
+    } cases[] = {{8, 6, 0, -1}, {6, 4, 1, 0}, {8, 7, 0, -1}, {11, 4, -1, 0}};
     auto pattern = [](int x, int y) { return 10 * y + x + 1; };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);

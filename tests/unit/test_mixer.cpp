@@ -27,6 +27,8 @@ TEST_F(MixerTest, PointOperationsOnOnePixelPair)
         {"op=3,int=-256", 100, 200, 156, "negative add wraps: -100 stored as 156"},
         {"op=3,int=128", 100, 51, 125, "add with half intensity rounds down"},
         {"op=3,int=16777216", 100, 200, 100, "the product wraps as a 32-bit int"},
+        {"op=3,int=65535", 0, 1, 255, "add: (1 x 65535) >> 8 is 255 on black"},
+        {"op=3,int=65536", 0, 1, 255, "add: (1 x 65536) >> 8 is 256, clamped to 255"},
         {"op=4,int=128", 10, 21, 15, "cross-fade halfway: rounded-down mean"},
         {"op=4,int=0", 10, 21, 21, "cross-fade 0 gives tex"},
         {"op=4,int=256", 10, 21, 10, "cross-fade 256 gives in"},
@@ -65,7 +67,8 @@ TEST_F(MixerTest, OperationOneReturnsTexUntouched)
 }
 
 // The per-pixel formulas written out with 64-bit products wrapped by hand:
-// the blocked loops and the one-image form must give the same bytes.
+// the blocked loops and the one-image form must give the same bytes. From
+// k = 8421505 on, 255 k passes the int range and wraps.
 static int reference_Point(int op, int i, int t, long long k)
 {
     int tk = (int)(unsigned)(t * k), dk = (int)(unsigned)((i - t) * k);
@@ -84,7 +87,8 @@ TEST_F(MixerTest, PointOperationsMatchTheFormulaOnEveryPixel)
     const int w = 97, h = 31;
     for (int op : {3, 4, 5, 6, 9, 12})
         for (long long k : {-300LL, -257LL, -1LL, 77LL, 255LL, 1000LL, 65535LL, 65536LL, -65536LL, 8388607LL,
-                                 8388608LL, -8388608LL, -8388609LL, 100663296LL, (long long)INT_MIN})
+                                 8388608LL, -8388608LL, -8388609LL, 8421505LL, 16777215LL, 100663296LL,
+                                 (long long)INT_MIN})
             for (bool same : {false, true}) {
                 SCOPED_TRACE("op " + std::to_string(op) + " k " + std::to_string(k) + (same ? " in = tex" : ""));
                 std::string lines = "a=mixer(op=0);\nm=mixer(in=a,tex=" + std::string(same ? "a" : "b") +

@@ -94,7 +94,8 @@ TEST_F(RendererPlugins, PlazmaBrightnessAndANewSize)
     Script* s = compile("x.plg\nout=plazma(b=100,r=3,g=4);\n}\n", "x.plg");
     std::vector<unsigned char> first = request(s, "out", 320, 200);
     std::vector<unsigned char> second = request(s, "out", 160, 100);   // the table is made anew
-    for (auto [w, h, got] : {std::tuple{320, 200, first}, {160, 100, second}}) {
+    std::vector<unsigned char> third = request(s, "out", 160, 200);    // and again when only the height changes
+    for (auto [w, h, got] : {std::tuple{320, 200, first}, {160, 100, second}, {160, 200, third}}) {
         unsigned char* table = map_InitPlazma(w, h);
         Gfx* want = gfx_Init(w, h);
         int x = (int)((w - 1) * 0.5), y = (int)((h - 1) * 0.5);

@@ -12,6 +12,7 @@
 #include "scene.h"
 #include "script_fixture.h"
 #include "subprocess.h"
+#include "view.h"
 #include "world_bytes.h"
 
 // One triangle across the view at z = 10 with a lightmap of level 100 (for
@@ -59,6 +60,29 @@ TEST_F(SceneTest, DrawsOverItsInputAndReturnsIt)
     EXPECT_EQ(g, plg_Stream(static_cast<Scene*>(s)->in, 64, 48)) << "the image of in= itself";
     EXPECT_EQ(g->pixels[24 * 64 + 32], 100);
     EXPECT_EQ(g->pixels[0], 0) << "outside the frustum's margin nothing is drawn";
+}
+
+// What the plug-in draws against run_Scene called on a black image with the
+// values the declaration gives: " xfov=" defaults to 320, and the fields of
+// view and the frame reach their places. Small fields of view keep the
+// triangle's edges in the picture.
+TEST_F(SceneTest, PassesItsValuesToTheRenderer)
+{
+    struct Case {
+        const char* params;
+        float frame, xfov, yfov;
+    } cases[] = {
+        {"yfov=-10,frame=10", 10, 320, -10},   // the apex's slopes show the default
+        {"xfov=15,yfov=-12,frame=25", 25, 15, -12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.params);
+        Gfx* g = plg_Stream(build(std::string("s=scene(b3d=w.bsp,key=k.key,") + c.params + ");"), 64, 48);
+        std::vector<unsigned char> want(64 * 48, 0);
+        run_Scene(0, c.frame, c.xfov, c.yfov, want.data(), 64, 48);
+        EXPECT_EQ(std::vector<unsigned char>(g->pixels, g->pixels + 64 * 48), want);
+        EXPECT_NE(want[24 * 64 + 32], 0) << "the triangle is in view";
+    }
 }
 
 TEST_F(SceneTest, DefaultYfovDrawsNothing)

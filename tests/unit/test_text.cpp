@@ -196,6 +196,10 @@ TEST(TextErrors, MessagesAndExitCodes)
          "-> Error: font 'f.fnt' is shorter than its glyphs !\n"},
         {"font cut short before the next member", "t:text(font=f.fnt,str=A);",
          make_Pack({{"f.fnt", cut}, {"g.fnt", font}}), "-> Error: font 'f.fnt' is shorter than its glyphs !\n"},
+        // The next member's first byte would do as the missing last width.
+        {"font one byte short before a member starting with 0", "t:text(font=f.fnt,str=A);",
+         make_Pack({{"f.fnt", font.substr(0, font.size() - 1)}, {"z.bin", std::string("\0z", 2)}}),
+         "-> Error: font 'f.fnt' is shorter than its glyphs !\n"},
         {"value request", "t:text(font=f.fnt);\nv:oscilator(amp=t);", make_Pack({{"f.fnt", font}}),
          "-> Error: value request on stream plugin !\n"},
     };

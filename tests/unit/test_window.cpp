@@ -107,6 +107,23 @@ TEST_F(WindowTest, FeedbackFromTheBackgroundGraphSeesWhatLaterPlugInsDrew)
         }
 }
 
+// A request that reaches the window while it pulls " in=" at a size other
+// than its own W x H is no feedback request, even with a background from the
+// frame before: it evaluates the window again, nested. Here the loop's
+// feedback buffer (black) is the background both times, and the 8 x 4 window
+// of 7s covers its top half.
+TEST_F(WindowTest, RequestOfAnotherHeightWhileBusyIsNested)
+{
+    Window* wnd = build<Window>("w=window(in=l,win=v,w=8,h=4);\nl=loop(in=w);\nv=mixer(op=0);\n", "w");
+    fill(dynamic_cast<Mixer*>(chain->plg_Get("v"))->in, 8, 4, [](int, int) { return 7; });
+    for (int frame = 0; frame < 2; frame++) {
+        SCOPED_TRACE(frame);
+        Gfx* g = plg_Stream(wnd, 8, 8);
+        ASSERT_EQ(g->height, 8);
+        for (int p = 0; p < 64; p++) ASSERT_EQ(g->pixels[p], p < 32 ? 7 : 0) << "pixel " << p;
+    }
+}
+
 TEST(WindowGraph, EndlessNestingEndsWithAClearError)
 {
     RunResult r = run_Plg("s\nw=window(in=w);\n}\n", {"s", "w", "8", "8"});
