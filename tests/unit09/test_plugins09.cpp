@@ -3,6 +3,7 @@
 // operations 13, 14 and 17, Loop's resampling and Window's placement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "key.h"
@@ -46,6 +47,7 @@ TEST_F(Plugins09, TraceLines)
         const char* trace;
     } cases[] = {
         {"a:screen(xres=64,yres=48,pal=p.pal);", " \xFE a:screen -> (64x48)\n"},
+        {"a:screen(pal=p.pal);", " \xFE a:screen -> (320x240)\n"},
         {"a:texture(in=pic.png);", " \xFE a:texture -> (pic.png)\n"},
         {"a:oscilator(fce=2);", " \xFE a:oscilator \n"},
         {"a:key(inc='A',dec='B');", " \xFE a:key \n"},
@@ -144,6 +146,22 @@ TEST_F(Plugins09, KeyMovesOneStepPerPressAndSpaceReturnsToStart)
         press(f.keys);
         EXPECT_FLOAT_EQ(key->Plug(), f.want) << "frame " << n++;
     }
+    press({});
+}
+
+// Without bounds and step a key runs from 0 to 1 in steps of 0.1.
+TEST_F(Plugins09, KeyDefaultsRunFromZeroToOneInTenths)
+{
+    compile("k:key(inc='A',dec='B');");
+    PlugIn* key = chain->plg_Get("k");
+    float want = 0;
+    for (int i = 0; i < 12; i++) {
+        press({'A'});
+        want = std::min(want + 0.1f, 1.0f);
+        EXPECT_FLOAT_EQ(key->Plug(), want) << "press " << i;
+    }
+    press({'B'});
+    EXPECT_FLOAT_EQ(key->Plug(), 0.9f);
     press({});
 }
 

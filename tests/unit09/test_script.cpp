@@ -154,7 +154,7 @@ TEST_F(ScriptTest, LookupsCostInProportionToTheScene)
 
 TEST_F(ScriptTest, ParseMakesConstantsCalculatorsOrFindsLabels)
 {
-    Script* s = compile("x=constant(k=9);\nd:constant(n=-3,e=[1+2],l=x,m=later);\nlater=constant(k=5);\n");
+    Script* s = compile("x=constant(k=9);\nd:constant(n=-3,e=[1+2],l=x,m=later,p=+4);\nlater=constant(k=5);\n");
     Script* d = find("d");
     PlugIn* n = d->Parse(" n=");
     EXPECT_NE(dynamic_cast<Constant*>(n), nullptr);
@@ -172,6 +172,9 @@ TEST_F(ScriptTest, ParseMakesConstantsCalculatorsOrFindsLabels)
     EXPECT_EQ(d->Parse(" none="), nullptr);
     EXPECT_FLOAT_EQ(d->plg_Parse(" none=", 6)->Plug(), 6);
     EXPECT_EQ(chain_Length(d->owned), 3);
+    PlugIn* p = d->Parse(" p=");   // a leading "+" makes a number too
+    EXPECT_NE(dynamic_cast<Constant*>(p), nullptr);
+    EXPECT_FLOAT_EQ(p->Plug(), 4);
 }
 
 TEST_F(ScriptTest, WordsAndLists)

@@ -415,6 +415,9 @@ TEST(AniDraw, TimeIsHeldToTheKeysAndInterpolatedLinearly)
         {1e9f, {2, 10}},
         {NAN, {2, 10}},
         {-3, {0, 10}},
+        {-0.5f, {0, 10}},   // any negative time is key 0, not a step back from it
+        // just below the hold: key 2 with f = 15/16, 250 - 234.375 and 50 - 37.5
+        {2.9375f, {15, 12}},
     };
     for (auto& c : cases) EXPECT_EQ(places_At(a, c.t)[9], c.at) << "t = " << c.t;
     EXPECT_EQ(places_At(a, 0.5f, 10, 20)[9], P(30, 40)) << "offset by (x, y)";

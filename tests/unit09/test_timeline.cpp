@@ -155,6 +155,7 @@ TEST_F(Timeline, KeysPulseForOneFrame)
     keys[2] = '1';         // the scene on screen: a pulse only
     keys[4] = 'A';         // no scene: a pulse only
     keys[6] = 256 + '3';   // taken modulo 256
+    keys[8] = 256 + 200;   // all eight low bits kept
     run(20);
     EXPECT_EQ(scenes(2, 4), "1:0 1:0 1:0 1:0 ");
     EXPECT_EQ(shown[2].pulses, "1");
@@ -163,6 +164,7 @@ TEST_F(Timeline, KeysPulseForOneFrame)
     EXPECT_EQ(shown[5].pulses, "");
     EXPECT_EQ(shown[6].pulses, "3");
     EXPECT_EQ(shown[6].shade, -10);
+    EXPECT_EQ(shown[8].pulses, std::string(1, (char)200));
     EXPECT_EQ(shown[12].scene, '1');
     EXPECT_EQ(shown[13].scene, '3');
 }
@@ -197,6 +199,8 @@ TEST_F(Timeline, MusicEndingEarlyRunsOnAndPastTheEndShowsTheEndPicture)
     keys[100] = 27;
     r = show_Run(&frame, &picture, nullptr);
     EXPECT_EQ(r.frames, 39);
+    // the same period, ending where the end picture begins: 40 presents of 20 ms
+    EXPECT_NEAR(r.seconds, 40 * 0.020, 1e-9);
     // the end picture: closing wipe at 50 rows a second from 460, no palette
     size_t end = 40;
     ASSERT_GT(shown.size(), end);
