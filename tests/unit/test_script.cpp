@@ -112,6 +112,19 @@ TEST_F(ScriptTest, SharedAndFreshInstances)
     EXPECT_FLOAT_EQ(plg_Value(b1), 3);
 }
 
+// A declaration with neither sign gets a new plug-in at every lookup, as a
+// colon does.
+TEST_F(ScriptTest, DeclarationWithoutASignIsFresh)
+{
+    Script* s = compile("x.plg\nc constant;\n}\n", "x.plg");
+    ASSERT_EQ(s->mode, 0);
+    PlugIn* c1 = s->plg_Get("c");
+    PlugIn* c2 = s->plg_Get("c");
+    EXPECT_NE(c1, c2);
+    EXPECT_EQ(chain_Length(s->plugin), 2);
+    EXPECT_FLOAT_EQ(plg_Value(c2), 0);
+}
+
 TEST_F(ScriptTest, NewestLabelWinsAndForwardReferencesWork)
 {
     Script* s = compile(
