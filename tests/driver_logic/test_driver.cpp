@@ -134,6 +134,19 @@ TEST_F(Driver, EndFadeAfterPosition31AndShutDownOrder)
     ASSERT_FALSE(end.empty());
     EXPECT_GT(end.back().shade, -255);
     EXPECT_LT(end.back().shade, -200);
+    // Position 28 came at music frame 140 and 31 at 155: the last part shows
+    // 15 frames, then fades from the switch's time t0 by 64 per unit.
+    ASSERT_GT(end.size(), 15u);
+    std::vector<FakeFrame> fade(end.begin() + 15, end.end());
+    size_t shown = 0;
+    while (-(int)(shown * 0.05 * 1.3 * 64.0) > -255) shown++;
+    EXPECT_EQ(fade.size(), shown);
+    for (size_t k = 0; k < fade.size(); k++) {
+        double exact = (fade[k].t - fade[0].t) * 1.3 * 64.0;
+        int shade = -(int)exact;
+        if (exact - (int)exact > 0.01 && exact - (int)exact < 0.99) EXPECT_EQ(fade[k].shade, shade) << k;
+        else EXPECT_NEAR(fade[k].shade, shade, 1) << k;
+    }
     // The screens' own video_Init calls (each frame) do nothing once open.
     std::vector<std::string> calls = {fake.calls[0]};
     for (size_t i = 1; i < fake.calls.size(); i++)
