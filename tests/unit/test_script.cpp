@@ -88,9 +88,17 @@ TEST_F(ScriptTest, CrLfAndLfReadAlikeWithIncludes)
 
 TEST_F(ScriptTest, IncludeWithoutClosingBracketTakesTheRestOfTheLine)
 {
-    Script* s = compile("base.plg\na:constant(k=1);\n}\nmain.plg\n<base.plg\n}\n", "main.plg");
-    ASSERT_NE(s, nullptr);
-    EXPECT_STREQ(s->label, "a");
+    for (const char* eol : {"\n", "\r\n"}) {
+        SCOPED_TRACE(eol[0] == '\r' ? "CR LF" : "LF");
+        std::string e = eol;
+        // Only the include line ends in the given way: its line end is no
+        // part of the name.
+        Script* s = compile("base.plg\na:constant(k=1);\n}\nmain.plg\n<base.plg" + e + "}\n", "main.plg");
+        ASSERT_NE(s, nullptr);
+        EXPECT_STREQ(s->label, "a");
+        delete chain;
+        chain = nullptr;
+    }
 }
 
 TEST_F(ScriptTest, SharedAndFreshInstances)
