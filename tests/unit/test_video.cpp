@@ -190,6 +190,21 @@ TEST_F(Video, EscapeIsKeyCode27AndNoOtherKeyIs)
     EXPECT_EQ(PTC_Kbhit(), 0) << "queue empty";
 }
 
+// The keys that shows bind read as their characters, letters as capitals:
+// the scene keys '0' to '9' and 'T', Space, and both ends of the alphabet.
+TEST_F(Video, ShowKeysReadAsTheirCharacters)
+{
+    struct {
+        SDL_Keycode key;
+        int code;
+    } cases[] = {{SDLK_0, '0'}, {SDLK_5, '5'}, {SDLK_9, '9'}, {SDLK_t, 'T'},
+                 {SDLK_a, 'A'}, {SDLK_z, 'Z'}, {SDLK_SPACE, ' '}};
+    for (const auto& c : cases) {
+        press(c.key);
+        EXPECT_EQ(PTC_Kbhit(), c.code) << SDL_GetKeyName(c.key);
+    }
+}
+
 TEST(VideoOpen, NoDisplayIsAnErrorNotAnInvisibleWindow)
 {
     struct {
