@@ -1,7 +1,8 @@
 // Tracker module composer: turns a score text into an XM module with
 // synthesized instruments.  Usage: compose SCORE OUT.xm
 //
-// The score is read line by line; '#' starts a comment. Statements:
+// The score is read line by line; a '#' that starts a word starts a comment
+// (one inside a word is a sharp). Statements:
 //   song NAME                  module name
 //   speed N / tempo N          ticks per row, beats per minute
 //   channels C1 C2 ...         channel names, left to right
@@ -394,6 +395,15 @@ static void read_Statement(Score& s, const std::string& text)
     else fail(s, "unknown statement '" + word + "'");
 }
 
+// Where the line's comment begins: a '#' that starts a word. One inside a
+// word is the sharp of a note (F#3).
+static size_t comment_Start(const std::string& text)
+{
+    for (size_t i = 0; i < text.size(); i++)
+        if (text[i] == '#' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t')) return i;
+    return std::string::npos;
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -407,7 +417,7 @@ int main(int argc, char** argv)
     std::string text;
     while (std::getline(f, text)) {
         s.line++;
-        read_Statement(s, text.substr(0, text.find('#')));
+        read_Statement(s, text.substr(0, comment_Start(text)));
     }
     s.line = 0;
     if (s.song.orders.empty()) fail(s, "the score has no order list");

@@ -72,6 +72,29 @@ TEST_F(Driver, TitleFadesInHoldsAndFadesOut)
     EXPECT_LT(title_T(title.back()), 14.1);
 }
 
+// The first fade-in value of 0 or more ends the fade-in and is the shade of
+// every hold frame. With 52 thousandths of a unit a frame the fade-in's last
+// computation falls at t = 4.004: (4 - 4.004) x 64 truncates to 0.
+TEST_F(Driver, TitleHoldKeepsTheShadeThatEndedTheFadeIn)
+{
+    fake.clock_step = 40000;
+    fake.escape_at = 150;   // in the hold, at t = 7.8
+    EXPECT_EQ(run(), 0);
+    std::vector<FakeFrame> title = part_Frames(0);
+    ASSERT_EQ((int)title.size(), 150);
+    int hold = -1;
+    for (auto& f : title) {
+        double t = title_T(f);
+        if (t < 4.0) {
+            EXPECT_LT(f.shade, 0) << t;
+            continue;
+        }
+        if (hold < 0) hold = -(int)((4.0 - t) * 64.0);
+        EXPECT_EQ(f.shade, hold) << t;
+    }
+    EXPECT_EQ(hold, 0);
+}
+
 TEST_F(Driver, PartsSwitchOnlyOnEqualityWithFlashAndBeats)
 {
     // Position = music frame / 20, but 13 jumps straight to 15.
@@ -89,8 +112,11 @@ TEST_F(Driver, PartsSwitchOnlyOnEqualityWithFlashAndBeats)
     bool beat_seen = false;
     for (size_t i = 0; i < p2.size(); i++) {
         double t = 1.3 * 0.05 * i;   // the part's clock starts at its switch frame
-        int flash = (int)((1.0 - t) * 255.0);
-        if (flash > 1) EXPECT_NEAR(p2[i].shade, flash, 1) << i;
+        double exact = (1.0 - t) * 255.0;
+        int flash = (int)exact;
+        // Exact where the clock's single precision cannot tip the truncation.
+        if (flash > 1 && exact - flash > 0.01 && exact - flash < 0.99) EXPECT_EQ(p2[i].shade, flash) << i;
+        else if (flash > 1) EXPECT_NEAR(p2[i].shade, flash, 1) << i;
         else if (flash < 0) {
             EXPECT_TRUE(p2[i].shade == 0 || p2[i].shade == 64) << i;
             beat_seen |= p2[i].shade == 64;
@@ -108,6 +134,19 @@ TEST_F(Driver, EndFadeAfterPosition31AndShutDownOrder)
     ASSERT_FALSE(end.empty());
     EXPECT_GT(end.back().shade, -255);
     EXPECT_LT(end.back().shade, -200);
+    // Position 28 came at music frame 140 and 31 at 155: the last part shows
+    // 15 frames, then fades from the switch's time t0 by 64 per unit.
+    ASSERT_GT(end.size(), 15u);
+    std::vector<FakeFrame> fade(end.begin() + 15, end.end());
+    size_t shown = 0;
+    while (-(int)(shown * 0.05 * 1.3 * 64.0) > -255) shown++;
+    EXPECT_EQ(fade.size(), shown);
+    for (size_t k = 0; k < fade.size(); k++) {
+        double exact = (fade[k].t - fade[0].t) * 1.3 * 64.0;
+        int shade = -(int)exact;
+        if (exact - (int)exact > 0.01 && exact - (int)exact < 0.99) EXPECT_EQ(fade[k].shade, shade) << k;
+        else EXPECT_NEAR(fade[k].shade, shade, 1) << k;
+    }
     // The screens' own video_Init calls (each frame) do nothing once open.
     std::vector<std::string> calls = {fake.calls[0]};
     for (size_t i = 1; i < fake.calls.size(); i++)

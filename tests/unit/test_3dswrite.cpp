@@ -6,6 +6,8 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -247,6 +249,55 @@ TEST(ThreeDSWrite, RefusesToWriteOverItsDescription)
         EXPECT_NE(r.err.find("is the input 'scene.txt'"), std::string::npos) << out << ": " << r.err;
         EXPECT_EQ(r.out, desc) << out;
     }
+}
+
+// A box spans half its sizes each way from its pivot, and a torus lies
+// around the z axis between R - r and R + r (the reader exchanges y and z);
+// every face of both turns the same way seen from outside (the side its
+// normal shows away from the box's centre, or from the tube's centre line).
+TEST(ThreeDSWrite, ShapesHaveTheirSizesAndFaceOutwards)
+{
+    std::string desc = kMaterials + "box cube a 2 4 6\nnode cube 1 65535\npos cube 0 0 0 0\nrot cube 0 0 0 0 1\n" +
+                       "torus ring b 5 1 12 8\nnode ring 2 65535\npos ring 0 0 0 0\nrot ring 0 0 0 0 1\n" + kCamera;
+    std::string path = write_3DS(desc, "shapes");
+    ASSERT_NE(path, "");
+    Scene3DS* s = load_3DS(path.c_str());
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->objectCount, 2);
+    const Object3DS* box = std::string(s->objects[0].name) == "cube" ? &s->objects[0] : &s->objects[1];
+    const Object3DS* ring = box == &s->objects[0] ? &s->objects[1] : &s->objects[0];
+    float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+    for (int i = 0; i < box->vertexCount; i++) {
+        const float v[3] = {box->vertices[i].x, box->vertices[i].y, box->vertices[i].z};
+        for (int k = 0; k < 3; k++) lo[k] = std::min(lo[k], v[k]), hi[k] = std::max(hi[k], v[k]);
+    }
+    const float half[3] = {1, 3, 2};   // sizes 2 4 6, y and z exchanged
+    for (int k = 0; k < 3; k++) {
+        EXPECT_FLOAT_EQ(lo[k], -half[k]) << "axis " << k;
+        EXPECT_FLOAT_EQ(hi[k], half[k]) << "axis " << k;
+    }
+    // The side each face shows away from the centre: the same for all.
+    auto side = [](const Face3DS& f, float ox, float oy, float oz) {
+        float cx = (f.c1->x + f.c2->x + f.c3->x) / 3 - ox, cy = (f.c1->y + f.c2->y + f.c3->y) / 3 - oy,
+              cz = (f.c1->z + f.c2->z + f.c3->z) / 3 - oz;
+        return f.nx * cx + f.ny * cy + f.nz * cz > 0 ? 1 : -1;
+    };
+    ASSERT_GT(box->faceCount, 0);
+    int outside = side(box->faces[0], 0, 0, 0);
+    for (int i = 0; i < box->faceCount; i++) EXPECT_EQ(side(box->faces[i], 0, 0, 0), outside) << "box face " << i;
+    for (int i = 0; i < ring->vertexCount; i++) {
+        const Vertex3DS& v = ring->vertices[i];
+        float d = std::hypot(std::hypot(v.x, v.z) - 5, v.y);
+        EXPECT_NEAR(d, 1, 1e-4) << "ring vertex " << i << " lies on the tube";
+    }
+    ASSERT_GT(ring->faceCount, 0);
+    for (int i = 0; i < ring->faceCount; i++) {
+        const Face3DS& f = ring->faces[i];
+        float cx = (f.c1->x + f.c2->x + f.c3->x) / 3, cz = (f.c1->z + f.c2->z + f.c3->z) / 3;
+        float r = std::hypot(cx, cz);
+        EXPECT_EQ(side(f, 5 * cx / r, 0, 5 * cz / r), outside) << "ring face " << i;
+    }
+    free_3DS(s);
 }
 
 }  // namespace

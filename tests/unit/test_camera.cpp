@@ -6,6 +6,7 @@
 
 #include "camera.h"
 #include "keyframer_bytes.h"
+#include "subprocess.h"
 
 static void transform(const Matrix& m, const float p[3], float out[3])
 {
@@ -289,4 +290,48 @@ TEST(KeyFramer, LaterTracksMayBeEmpty)
     many.end();
     many.end();
     EXPECT_EQ(read_Bytes(many.b), nullptr);
+}
+
+// The camera path writer: the path it writes passes through every key of
+// the eye and of the target, y included, up to and on the last frame, and
+// at an inner key it moves as the Catmull-Rom tangent says: the line from
+// the key before to the key after, over their time apart.
+TEST(CamWrite, PathPassesThroughItsKeysWithCatmullRomTangents)
+{
+    const float eye[3][4] = {{0, 1, 2, 3}, {4, 5, -2, 7}, {10, -3, 4, 1}};   // t x y z
+    const float target[2][4] = {{0, 20, 1, 0}, {10, 20, 5, 9}};
+    std::string desc = "frames 0 10\n";
+    for (const auto& k : eye) desc += "eye " + std::to_string(k[0]) + " " + std::to_string(k[1]) + " " +
+                                      std::to_string(k[2]) + " " + std::to_string(k[3]) + "\n";
+    for (const auto& k : target) desc += "target " + std::to_string(k[0]) + " " + std::to_string(k[1]) + " " +
+                                         std::to_string(k[2]) + " " + std::to_string(k[3]) + "\n";
+    RunResult r = run_In_Dir({"/bin/sh", "-c", std::string(MORVEK_CAMWRITE) + " c.txt o.key >/dev/null && cat o.key"},
+                             {{"c.txt", desc}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    KeyFramer* kf = read_Bytes(std::vector<uint8_t>(r.out.begin(), r.out.end()));
+    ASSERT_TRUE(kf);
+    EXPECT_EQ(kf->first, 0);
+    EXPECT_EQ(kf->last, 10);
+    Matrix w, c;
+    for (const auto& k : eye) {
+        ASSERT_EQ(run_KeyFramer(kf, &w, &c, k[0]), 1);
+        for (int j = 0; j < 3; j++) EXPECT_NEAR(c[12 + j], k[1 + j], 1e-4) << "eye at t=" << k[0] << " axis " << j;
+    }
+    // The target keys: the view axis (row 2) points from the eye to them.
+    const float* ends[2][2] = {{eye[0], target[0]}, {eye[2], target[1]}};
+    for (const auto& e : ends) {
+        ASSERT_EQ(run_KeyFramer(kf, &w, &c, e[1][0]), 1);
+        float d[3] = {e[1][1] - e[0][1], e[1][2] - e[0][2], e[1][3] - e[0][3]};
+        float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        for (int j = 0; j < 3; j++) EXPECT_NEAR(c[8 + j], d[j] / len, 1e-4) << "view at t=" << e[1][0];
+    }
+    const float h = 0.01f;
+    Matrix a, b;
+    ASSERT_EQ(run_KeyFramer(kf, &w, &a, eye[1][0] - h), 1);
+    ASSERT_EQ(run_KeyFramer(kf, &w, &b, eye[1][0] + h), 1);
+    for (int j = 0; j < 3; j++) {
+        float tangent = (eye[2][1 + j] - eye[0][1 + j]) / (eye[2][0] - eye[0][0]);
+        EXPECT_NEAR((b[12 + j] - a[12 + j]) / (2 * h), tangent, 0.02) << "speed at the inner key, axis " << j;
+    }
+    free_KeyFramer(kf);
 }

@@ -143,3 +143,42 @@ TEST(Compose, BrokenScoreFailsWithItsLineAndReason)
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.fault << ": " << r.err;
     }
 }
+
+// The notes of the first pattern's rows, one channel, as the XM file holds
+// them (C-0 is 1, 0 for none): cells packed behind a flag byte with the top
+// bit set, or five plain bytes.
+static std::vector<int> first_Pattern_Notes(const std::string& xm)
+{
+    auto u16 = [&](size_t at) { return (uint8_t)xm[at] | (uint8_t)xm[at + 1] << 8; };
+    auto u32 = [&](size_t at) { return (size_t)u16(at) | (size_t)u16(at + 2) << 16; };
+    size_t at = 60 + u32(60);
+    int rows = u16(at + 5);
+    size_t p = at + u32(at), end = p + u16(at + 7);
+    std::vector<int> notes;
+    while (p < end && (int)notes.size() < rows) {
+        uint8_t b = xm[p++];
+        if (!(b & 0x80)) {
+            notes.push_back(b);
+            p += 4;
+            continue;
+        }
+        notes.push_back(b & 1 ? (uint8_t)xm[p] : 0);
+        for (int bit = 0; bit < 5; bit++) p += (b >> bit) & 1;
+    }
+    return notes;
+}
+
+// Note names become XM notes by octave and semitone, sharps and flats one
+// semitone up and down: C4 is 1 + 4 x 12 = 49.
+TEST(Compose, NotesAreNumberedFromCZero)
+{
+    RunResult r = run_In_Dir({"/bin/sh", "-c", std::string(MORVEK_COMPOSE) + " score out.xm && cat out.xm"},
+                             {{"score", "channels a\ninstrument k kick\n"
+                                        "track t k step 1 : C4 A4 F#3 Bb2 E4 F4 G7 C0 D1 B5 .\n"
+                                        "pattern p a=t\norder p\n"}});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const int want[] = {49, 58, 43, 35, 53, 54, 92, 1, 15, 72, 0};
+    std::vector<int> notes = first_Pattern_Notes(r.out);
+    ASSERT_GE(notes.size(), 11u);
+    for (int i = 0; i < 11; i++) EXPECT_EQ(notes[i], want[i]) << "row " << i;
+}

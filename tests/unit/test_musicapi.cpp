@@ -5,7 +5,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "midas.h"
@@ -68,6 +70,25 @@ TEST(MusicBeat, FollowsTheBeatTable)
     };
     for (const BeatCase& c : cases)
         EXPECT_EQ(MUSIC_beat(c.position, c.row), c.beat) << c.name << ": position " << c.position << " row " << c.row;
+}
+
+// Every song position and row against the table of beat rows each position
+// leaves: the positions the table above samples and the ones it does not.
+TEST(MusicBeat, EveryPositionLeavesItsOwnBeatRows)
+{
+    const std::vector<int> all = {7, 8, 19, 20, 39, 40, 55, 56};
+    std::map<int, std::vector<int>> left;
+    for (int p = 4; p <= 27; p++) left[p] = all;
+    for (int p : {8, 18, 21}) left[p] = {20, 39, 40, 55, 56};
+    for (int p : {9, 19}) left[p] = {};
+    for (int p : {13, 23, 27}) left[p] = {7, 8, 19, 20};
+    left[17] = {7, 8, 19, 20, 56};
+    for (int p = 0; p < 40; p++)
+        for (int r = 0; r < 64; r++) {
+            const std::vector<int>& rows = left.count(p) ? left[p] : std::vector<int>{};
+            int beat = std::find(rows.begin(), rows.end(), r) != rows.end();
+            ASSERT_EQ(MUSIC_beat(p, r), beat) << "position " << p << " row " << r;
+        }
 }
 
 TEST(MusicDone, BeforeInitAsksTheKitNothing)

@@ -34,7 +34,7 @@ TEST_F(ParamsTest, NumParse)
 
 TEST_F(ParamsTest, ValueParametersMakeConstantsOrFindLabels)
 {
-    Script* s = compile("x.plg\nosc:constant(k=9);\nd:constant(amp=-2,ref=osc,blank=);\n}\n", "x.plg");
+    Script* s = compile("x.plg\nosc:constant(k=9);\nd:constant(amp=-2,ref=osc,blank=,pos=+3,dig=7.5);\n}\n", "x.plg");
     EXPECT_EQ(chain_Length(s->owned), 0);
     PlugIn* p = s->plg_Parse(" amp=", 1);
     EXPECT_FLOAT_EQ(plg_Value(p), -2);
@@ -47,6 +47,18 @@ TEST_F(ParamsTest, ValueParametersMakeConstantsOrFindLabels)
     EXPECT_FLOAT_EQ(plg_Value(r), 1);
     EXPECT_EQ(chain_Length(s->owned), 2);
     EXPECT_EQ(s->Parse(" none="), nullptr);
+    // A value led by "+" or a digit is a number too, never a label.
+    struct Case {
+        const char* key;
+        float want;
+    } numbers[] = {{" pos=", 3}, {" dig=", 7.5f}};
+    for (const Case& c : numbers) {
+        SCOPED_TRACE(c.key);
+        int before = chain_Length(s->owned);
+        PlugIn* n = s->plg_Parse(c.key, 1);
+        EXPECT_FLOAT_EQ(plg_Value(n), c.want);
+        EXPECT_EQ(chain_Length(s->owned), before + 1);
+    }
 }
 
 TEST_F(ParamsTest, MissingStreamParameterIsABlackLayer)

@@ -24,6 +24,14 @@ TEST(Layer, KeepsItsImageAndRescalesWithContents)
     Gfx* back = plg_Stream(&layer, 320, 240);
     for (int y = 0; y < 240; y++)
         for (int x = 0; x < 320; x++) ASSERT_EQ(back->pixels[y * 320 + x], (unsigned char)(x ^ y));
+    // A change of one side alone rescales as well: rows doubled, then
+    // columns doubled.
+    Gfx* tall = plg_Stream(&layer, 320, 480);
+    for (int y = 0; y < 480; y += 3)
+        for (int x = 0; x < 320; x += 7) ASSERT_EQ(tall->pixels[y * 320 + x], (unsigned char)(x ^ (y / 2)));
+    Gfx* wide = plg_Stream(&layer, 640, 480);
+    for (int y = 0; y < 480; y += 3)
+        for (int x = 0; x < 640; x += 7) ASSERT_EQ(wide->pixels[y * 640 + x], (unsigned char)((x / 2) ^ (y / 2)));
 }
 
 static int destroyed[3];

@@ -88,9 +88,17 @@ TEST_F(ScriptTest, CrLfAndLfReadAlikeWithIncludes)
 
 TEST_F(ScriptTest, IncludeWithoutClosingBracketTakesTheRestOfTheLine)
 {
-    Script* s = compile("base.plg\na:constant(k=1);\n}\nmain.plg\n<base.plg\n}\n", "main.plg");
-    ASSERT_NE(s, nullptr);
-    EXPECT_STREQ(s->label, "a");
+    for (const char* eol : {"\n", "\r\n"}) {
+        SCOPED_TRACE(eol[0] == '\r' ? "CR LF" : "LF");
+        std::string e = eol;
+        // Only the include line ends in the given way: its line end is no
+        // part of the name.
+        Script* s = compile("base.plg\na:constant(k=1);\n}\nmain.plg\n<base.plg" + e + "}\n", "main.plg");
+        ASSERT_NE(s, nullptr);
+        EXPECT_STREQ(s->label, "a");
+        delete chain;
+        chain = nullptr;
+    }
 }
 
 TEST_F(ScriptTest, SharedAndFreshInstances)
@@ -110,6 +118,19 @@ TEST_F(ScriptTest, SharedAndFreshInstances)
     EXPECT_EQ(chain_Length(s->plugin), 1);
     EXPECT_FLOAT_EQ(plg_Value(a1), 2);
     EXPECT_FLOAT_EQ(plg_Value(b1), 3);
+}
+
+// A declaration with neither sign gets a new plug-in at every lookup, as a
+// colon does.
+TEST_F(ScriptTest, DeclarationWithoutASignIsFresh)
+{
+    Script* s = compile("x.plg\nc constant;\n}\n", "x.plg");
+    ASSERT_EQ(s->mode, 0);
+    PlugIn* c1 = s->plg_Get("c");
+    PlugIn* c2 = s->plg_Get("c");
+    EXPECT_NE(c1, c2);
+    EXPECT_EQ(chain_Length(s->plugin), 2);
+    EXPECT_FLOAT_EQ(plg_Value(c2), 0);
 }
 
 TEST_F(ScriptTest, NewestLabelWinsAndForwardReferencesWork)

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "subprocess.h"
 #include "tracker.h"
 
 static std::string read_Module()
@@ -119,4 +120,42 @@ TEST(Tracker, LoadErrors)
         EXPECT_EQ(trk_Load(c.data.data(), (long)c.data.size(), &error), nullptr) << c.name;
         EXPECT_EQ(error, c.error) << c.name;
     }
+}
+
+// The module renderer writes the fast module once through as a 16-bit stereo
+// WAV file at 44100 Hz: a header whose sizes and rates agree with its data,
+// and as much sound as 30 x 16 + 2 x 64 = 608 rows of one tick each last
+// at tempo 255 (2.5 / 255 seconds a tick): one pass, not two, not none.
+TEST(XmRender, WritesTheModuleOnceAsAWavFile)
+{
+    RunResult r = run_In_Dir(
+        {"/bin/sh", "-c", std::string("cp ") + MORVEK_FAST_XM + " m.xm && " + MORVEK_XMRENDER + " m.xm w.wav && cat w.wav"},
+        {});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string& w = r.out;
+    ASSERT_GE(w.size(), 44u);
+    auto u32 = [&](size_t at) {
+        return (uint32_t)(uint8_t)w[at] | (uint32_t)(uint8_t)w[at + 1] << 8 | (uint32_t)(uint8_t)w[at + 2] << 16 |
+               (uint32_t)(uint8_t)w[at + 3] << 24;
+    };
+    auto u16 = [&](size_t at) { return (uint32_t)(uint8_t)w[at] | (uint32_t)(uint8_t)w[at + 1] << 8; };
+    uint32_t data = (uint32_t)w.size() - 44;
+    EXPECT_EQ(w.substr(0, 4), "RIFF");
+    EXPECT_EQ(u32(4), 36 + data);
+    EXPECT_EQ(w.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(u32(16), 16u);
+    EXPECT_EQ(u16(20), 1u) << "PCM";
+    EXPECT_EQ(u16(22), 2u) << "channels";
+    EXPECT_EQ(u32(24), 44100u);
+    EXPECT_EQ(u32(28), 44100u * 2 * 2) << "bytes a second";
+    EXPECT_EQ(u16(32), 4u) << "bytes a frame";
+    EXPECT_EQ(u16(34), 16u);
+    EXPECT_EQ(w.substr(36, 4), "data");
+    EXPECT_EQ(u32(40), data);
+    EXPECT_EQ(data % 4, 0u);
+    double expected = 608 * 44100 * 2.5 / 255 * 4;
+    EXPECT_NEAR(data, expected, expected * 0.01);
+    bool sound = false;
+    for (size_t i = 44; i < w.size() && !sound; i++) sound = w[i] != 0;
+    EXPECT_TRUE(sound);
 }

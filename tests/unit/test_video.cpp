@@ -89,6 +89,18 @@ TEST_F(Video, PresentsRowsFromYStretchedOverTheWindow)
     gfx_Done(g);
 }
 
+// A block that reaches past the image is cut to the rows inside it: every
+// one of them down to the last is shaded and shown, nothing past it.
+TEST_F(Video, BlockPastTheImageIsCutToItsLastRow)
+{
+    Gfx* g = gfx_Init(320, 240);
+    memset(g->pixels, 100, 320 * 240);
+    video_Blit(g, 5, 0, 200, 320, 100);
+    for (int y = 0; y < 240; y++) ASSERT_EQ(g->pixels[y * 320 + 7], y >= 200 ? 105 : 100) << "row " << y;
+    EXPECT_EQ(window_Grey(3, 299), 105);
+    gfx_Done(g);
+}
+
 TEST_F(Video, StretchesColumnsByNearestNeighbour)
 {
     Gfx* g = gfx_Init(320, 240);
@@ -176,6 +188,21 @@ TEST_F(Video, EscapeIsKeyCode27AndNoOtherKeyIs)
         EXPECT_NE(code, 27) << SDL_GetKeyName(key);
     }
     EXPECT_EQ(PTC_Kbhit(), 0) << "queue empty";
+}
+
+// The keys that shows bind read as their characters, letters as capitals:
+// the scene keys '0' to '9' and 'T', Space, and both ends of the alphabet.
+TEST_F(Video, ShowKeysReadAsTheirCharacters)
+{
+    struct {
+        SDL_Keycode key;
+        int code;
+    } cases[] = {{SDLK_0, '0'}, {SDLK_5, '5'}, {SDLK_9, '9'}, {SDLK_t, 'T'},
+                 {SDLK_a, 'A'}, {SDLK_z, 'Z'}, {SDLK_SPACE, ' '}};
+    for (const auto& c : cases) {
+        press(c.key);
+        EXPECT_EQ(PTC_Kbhit(), c.code) << SDL_GetKeyName(c.key);
+    }
 }
 
 TEST(VideoOpen, NoDisplayIsAnErrorNotAnInvisibleWindow)
