@@ -82,6 +82,21 @@ TEST_F(Dat, LookupRules)
     EXPECT_EQ(dat_GetOffset(huge.c_str()), 0) << "a request longer than 255 characters";
 }
 
+// Only A..Z fold: Z is the last letter folded, and the bytes just outside
+// the range ('@' before A, '[' after Z) stay as they are, so they never meet
+// the stored '`' and '{' that folding them would give.
+TEST_F(Dat, FoldingCoversExactlyAToZ)
+{
+    // Directory of 3 entries (64 bytes), data from 64 on.
+    write("p.dat", raw_Pack(3, {{64, "zed"}, {65, "`x"}, {66, "{y"}}, "ZAB"));
+    dat_Init("p.dat");
+    struct Case {
+        const char* request;
+        int offset;
+    } cases[] = {{"ZED", 64}, {"zEd", 64}, {"@X", 0}, {"`X", 65}, {"[Y", 0}, {"{Y", 66}};
+    for (const Case& c : cases) EXPECT_EQ(dat_GetOffset(c.request), c.offset) << c.request;
+}
+
 TEST_F(Dat, EmptyPackFindsNothing)
 {
     write("p.dat", raw_Pack(0, {}, "leftover bytes"));

@@ -63,6 +63,14 @@ TEST(Gfx, BlitClipping)
         {"negative dst cuts the source", 0, 0, -20, 0, 400, 5, 1, 20, 0, 300},
         {"negative src shifts the target", -20, 0, 0, 0, 400, 5, 1, 0, 20, 300},
         {"negative dst beyond source rejects", 0, 0, -500, 0, 10, 5, 0, 0, 0, 0},
+        // the same edges on the other three starts: on the edge passes, past it rejects
+        {"source row start on bottom edge", 0, 200, 0, 0, 10, 5, 1, 0, 0, 0},
+        {"source row start past bottom edge", 0, 201, 0, 0, 10, 5, 0, 0, 0, 0},
+        {"target column start on far edge", 0, 0, 320, 0, 10, 5, 1, 0, 0, 0},
+        {"target column start past far edge", 0, 0, 321, 0, 10, 5, 0, 0, 0, 0},
+        {"target row start on bottom edge", 0, 0, 0, 200, 10, 5, 1, 0, 0, 0},
+        {"target row start past bottom edge", 0, 0, 0, 201, 10, 5, 0, 0, 0, 0},
+        {"negative dst row beyond source rejects", 0, 0, 0, -300, 10, 5, 0, 0, 0, 0},
         // the shift lands the block 2^31 columns away: beyond the image
         {"most negative src start", INT_MIN, 0, 0, 0, 10, 5, 0, 0, 0, 0},
         {"most negative dst start", 0, 0, INT_MIN, 0, 10, 5, 0, 0, 0, 0},

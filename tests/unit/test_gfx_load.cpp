@@ -75,6 +75,9 @@ TEST_F(GfxLoad, ConvertsEveryKindOfPicture)
         {"2-bit palette looks its indices up", make_Png(4, 3, 2, bytes({0xE4}), primaries), {255, 29, 149, 76}},
         {"RGB primaries and white", make_Png(4, 2, 8, bytes({255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255})),
          {76, 149, 29, 255}},
+        // 100 x 1024 exactly, and 205736 = 200 x 1024 + 936: one unit more or
+        // less on any weight moves one of the two across a whole level
+        {"RGB weights are exact", make_Png(2, 2, 8, bytes({100, 100, 100, 200, 200, 208})), {100, 200}},
         {"grey keeps its level", make_Png(3, 0, 8, bytes({0, 77, 255})), {0, 77, 255}},
         {"grey with alpha gives the grey", make_Png(2, 4, 8, bytes({90, 0, 200, 255})), {90, 200}},
         {"RGB with alpha drops the alpha", make_Png(2, 6, 8, bytes({255, 0, 0, 0, 0, 0, 255, 7})), {76, 29}},

@@ -299,6 +299,35 @@ TEST(RunObject, ModeNineReducesOnlyIntensitiesAboveFive)
     vec_Done(o);
 }
 
+// The lit colour of modes 1 and 3 is trunc(k b) with k = |trunc(sum of the
+// three normals' view z)| / 768. Turned about x so that each normal's view z
+// is 91.5, the sum truncates to 274: 274 * 168 / 768 = 59.9375 draws 59.
+// Facing the viewer k is 0.5 and b = 254 gives exactly 127.
+TEST(RunObject, LitColourIsTheNormalSumOver768TimesB)
+{
+    struct Case {
+        const char* name;
+        float z;   // view z of every normal
+        int shading, b, want;
+    } cases[] = {
+        {"tilted, mode 1", 91.5f, 1, 168, 59},
+        {"tilted, mode 3 glenz over 0", 91.5f, 3, 168, 29},
+        {"facing, mode 1, a whole level", 128.0f, 1, 254, 127},
+    };
+    VecObject* o = read_Mesh(square());
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s(320, 200);
+        Draw d;
+        d.shading = c.shading;
+        d.b = c.b;
+        d.ax = std::acos(c.z / 128);
+        draw(o, d, nullptr, s.g);
+        EXPECT_EQ(s.at(160, 100), c.want);
+    }
+    vec_Done(o);
+}
+
 TEST(RunObject, ModeFourPlacesTheProjectionCentre)
 {
     VecObject* o = read_Mesh(square());
@@ -341,6 +370,25 @@ TEST(RunObject, FacesAtOrBehindTheEyeAreNeverDrawn)
     }
     gfx_Done(tex);
     vec_Done(o);
+}
+
+// One corner at the eye's depth is enough to drop the face, whichever of
+// a, b and c it is; one unit in front of the eye the wire frame is drawn
+// (its line runs from the corners near the centre far off the top).
+TEST(RunObject, OneCornerAtTheEyeDropsTheFace)
+{
+    const std::vector<std::vector<int>> orders = {{0, 1, 2}, {2, 0, 1}, {1, 2, 0}};
+    for (int far : {-400, -399})
+        for (const auto& f : orders) {
+            VecObject* o = read_Mesh(mesh_Bytes(2, 0, {-50, -50, 0, 50, -50, 0, 0, 50, far}, f));
+            Screen s(320, 200);
+            Draw d;
+            d.shading = 0;
+            draw(o, d, nullptr, s.g);
+            if (far == -400) EXPECT_EQ(s.drawn(), 0) << "far corner at position of index " << f[2];
+            else EXPECT_GT(s.drawn(), 0) << "far corner at position of index " << f[2];
+            vec_Done(o);
+        }
 }
 
 TEST(RunObject, OnlyWireAndGlenzDrawFacesTurnedAway)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "raster.h"
@@ -208,6 +209,13 @@ TEST_F(Raster, CreateEdgesRowsAndTopVertex)
     EXPECT_EQ(led_num, 1);
     EXPECT_EQ(led[0].x, 10 << 16);
     EXPECT_EQ(led[0].rows, 25);
+
+    // Wholly above the frame: still rows, from the first negative one.
+    const float above[3][2] = {{10, -30}, {40, -20}, {20, -10}};
+    ASSERT_EQ(raster_CreateEdges(link(3, above)), 1);
+    EXPECT_EQ(red[0].first, -30);
+    EXPECT_EQ(led[0].first, -30);
+    EXPECT_EQ(led[0].rows, 20);
 
     const float wild[3][2] = {{NAN, 5}, {20, 10}, {30, 50}};
     EXPECT_EQ(raster_CreateEdges(link(3, wild)), 0) << "a projection that is not a number";
@@ -453,6 +461,29 @@ TEST_F(Raster, GouraudRampsAcrossTheSpan)
     }
     EXPECT_GT(seen, 5);
     EXPECT_GT(prev, 0);
+}
+
+// All corners at Z = 1 and intensity 0, 1, 0 over a right angle of 256
+// pixels: 255 u / Z grows by 255/256 per column. From 0.5 the exact value at
+// column k is 0.5 + k - k/256, which truncates to k below 128; the samples
+// every 16 pixels and at the end are exact and the steps between them too, so
+// a span of 20 (one run of 16 and a rest of 4) draws 0, 1, ..., 19.
+TEST_F(Raster, GouraudSpanStepsItsRestByItsOwnLength)
+{
+    RasterVertex q[3] = {};
+    RasterCell l[3];
+    const float p[3][3] = {{0, 0, 0}, {256, 0, 1}, {0, 256, 0}};   // sx, sy, u
+    for (int i = 0; i < 3; i++) {
+        q[i].sx = p[i][0], q[i].sy = p[i][1], q[i].u = p[i][2], q[i].Z = 1;
+        l[i].vertex = &q[i];
+        l[i].next = i < 2 ? &l[i + 1] : nullptr;
+    }
+    ASSERT_EQ(raster_GouraudInit(l), 1);
+    unsigned char span[21];
+    memset(span, 99, sizeof span);
+    raster_GouraudSpan(0.5f, 1.0f, 20, span);
+    for (int k = 0; k < 20; k++) EXPECT_EQ(span[k], k) << "pixel " << k;
+    EXPECT_EQ(span[20], 99);
 }
 
 TEST_F(Raster, TriangleCutByAllFourPlanesFitsTheArena)

@@ -87,6 +87,21 @@ TEST(Track3DS, CatmullRomTangents)
     }
 }
 
+// A looping track's first and last keys take their neighbours across the
+// seam: keys x = 0, 10, 30, 0 at frames 0, 10, 20, 30. The first key sees
+// key 2 before it (frame 20 - 30) and key 1 after it; the last key sees key 2
+// before it and key 1 after it (frame 10 + 30). Both intervals are 10 of 20,
+// so in = out = (D0 + D1) / 2 = (-30 + 10) / 2 = -10 at both ends.
+TEST(Track3DS, LoopedEndKeysTakeTheirNeighboursAcrossTheSeam)
+{
+    TrackOf tr({pos_Key(0, 0), pos_Key(10, 10), pos_Key(20, 30), pos_Key(30, 0)}, 1);
+    spline_Prepare(&tr.t, TRACK_POSITION);
+    for (int k : {0, 3}) {
+        EXPECT_FLOAT_EQ(tr.keys[k].inx, -10) << "key " << k;
+        EXPECT_FLOAT_EQ(tr.keys[k].outx, -10) << "key " << k;
+    }
+}
+
 TrackKey tcb_Key(float frame, float x, float y, float T, float C, float B)
 {
     TrackKey k = pos_Key(frame, x, y);
@@ -272,6 +287,32 @@ TEST(Track3DS, QuatTangentsWithTensionContinuityAndBias)
     EXPECT_NEAR(key.outz, std::sin(out), 1e-6);
     EXPECT_EQ(key.inx, 0);
     EXPECT_EQ(key.outy, 0);
+}
+
+// Three identity keys at frames 0, 10, 20; the next key's angle is 2 pi
+// less 0.000001 apart or closer: its log is that of the quaternions, 0, and
+// the inner quaternions are the identity. Farther (still below 2 pi), the
+// next key's axis z times 1.5707964 is its log gp, and with gm = 0 both inner
+// quaternions are exp(-gp / 4): a half-angle of -1.5707964 / 4 about z.
+TEST(Track3DS, AngleStepsFrom2PiLessAMillionthUseTheAxis)
+{
+    struct Case {
+        float next_angle;
+        double half;   // half-angle of the inner quaternions about z
+    } cases[] = {
+        {6.2831840515f, 0},                // below 6.283184307
+        {6.2831850052f, -1.5707964 / 4},   // between that and 2 pi
+        {-6.2831850052f, -1.5707964 / 4},  // the size of the step counts
+    };
+    for (const Case& c : cases) {
+        TrackKey prev = rot_Key(0, 0, 0, 0, 1), key = rot_Key(10, 0, 0, 0, 1), next = rot_Key(20, 0, 0, 0, 1);
+        next.angle = c.next_angle;
+        spline_QuatTangents(&prev, &key, &next);
+        EXPECT_NEAR(key.inw, std::cos(c.half), 1e-6) << c.next_angle;
+        EXPECT_NEAR(key.inz, std::sin(c.half), 1e-6) << c.next_angle;
+        EXPECT_NEAR(key.outw, std::cos(c.half), 1e-6) << c.next_angle;
+        EXPECT_NEAR(key.outz, std::sin(c.half), 1e-6) << c.next_angle;
+    }
 }
 
 // The squad of the rotation track, worked from its definition in double
