@@ -272,6 +272,19 @@ TEST(RunObject, LightingOfAFaceTowardsTheViewer)
     vec_Done(o);
 }
 
+// The pixel at the centre of a 320 x 200 screen where the square is drawn
+// turned about the x axis so that every normal's view z is z.
+static int centre_Tilted(VecObject* o, int shading, int b, float z, Gfx* tex)
+{
+    Screen s(320, 200);
+    Draw d;
+    d.shading = shading;
+    d.b = b;
+    d.ax = std::acos(z / 128);
+    draw(o, d, tex, s.g);
+    return s.at(160, 100);
+}
+
 // Mode 9 takes 5 from a vertex intensity only when it is above 5. The square
 // turned about the x axis by ax has its normals' view z at 128 cos ax, so
 // with cos ax = n / 128 every vertex has intensity (n * n) >> 7: 23 gives 4,
@@ -286,15 +299,7 @@ TEST(RunObject, ModeNineReducesOnlyIntensitiesAboveFive)
     VecObject* o = read_Mesh(square());
     Gfx* tex = gfx_Init(256, 256);
     memset(tex->pixels, 90, 65536);
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.z);
-        Screen s(320, 200);
-        Draw d;
-        d.shading = 9;
-        d.ax = std::acos(c.z / 128);
-        draw(o, d, tex, s.g);
-        EXPECT_EQ(s.at(160, 100), c.want);
-    }
+    for (auto& c : cases) EXPECT_EQ(centre_Tilted(o, 9, 255, c.z, tex), c.want) << c.z;
     gfx_Done(tex);
     vec_Done(o);
 }
@@ -315,16 +320,7 @@ TEST(RunObject, LitColourIsTheNormalSumOver768TimesB)
         {"facing, mode 1, a whole level", 128.0f, 1, 254, 127},
     };
     VecObject* o = read_Mesh(square());
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Screen s(320, 200);
-        Draw d;
-        d.shading = c.shading;
-        d.b = c.b;
-        d.ax = std::acos(c.z / 128);
-        draw(o, d, nullptr, s.g);
-        EXPECT_EQ(s.at(160, 100), c.want);
-    }
+    for (auto& c : cases) EXPECT_EQ(centre_Tilted(o, c.shading, c.b, c.z, nullptr), c.want) << c.name;
     vec_Done(o);
 }
 
